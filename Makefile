@@ -1,0 +1,32 @@
+# make run   installs what is missing, builds and runs the intro
+# make test  installs what is missing, builds with sanitizers and runs every test
+JOBS ?= $(shell nproc)
+BUILD ?= build
+TEST_BUILD ?= build-test
+
+.PHONY: run test deps build build-test bench clean
+
+deps:
+	./tools/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVEXIL_BUILD_TESTS=OFF -DVEXIL_BUILD_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target vexil
+
+run: build
+	$(BUILD)/src/vexil $(ARGS)
+
+build-test: deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEXIL_WERROR=ON -DVEXIL_SANITIZE=address,undefined -DVEXIL_BUILD_BENCH=OFF
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+
+test: build-test
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-bench -j $(JOBS) --target vexil_bench
+	build-bench/bench/vexil_bench
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) build-bench

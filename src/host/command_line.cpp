@@ -1,0 +1,135 @@
+#include "host/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <set>
+#include <string_view>
+
+namespace vexil::host {
+
+namespace {
+
+std::uint64_t parseNumber(std::string_view name, std::string_view text, std::uint64_t max) {
+    std::uint64_t value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value > max) {
+        throw UsageError("bad value for --" + std::string(name) + ": '" + std::string(text) +
+                         "' (a whole number from 0 to " + std::to_string(max) + ")");
+    }
+    return value;
+}
+
+std::vector<std::uint64_t> parseKeyList(std::string_view text) {
+    std::vector<std::uint64_t> keys;
+    if (text.empty()) return keys;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        const std::uint64_t r = parseNumber("keys", item, kMaxRefresh);
+        if (!keys.empty() && r < keys.back()) {
+            throw UsageError("bad value for --keys: refresh " + std::to_string(r) + " comes after " +
+                             std::to_string(keys.back()) + " (the list must not decrease)");
+        }
+        keys.push_back(r);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return keys;
+}
+
+struct OptionSpec {
+    std::string_view name;
+    bool takesValue;
+    std::function<void(HostOptions&, std::string_view)> apply;
+};
+
+const std::vector<OptionSpec>& optionSpecs() {
+    static const std::vector<OptionSpec> specs = {
+        {"help", false, [](HostOptions& o, std::string_view) { o.help = true; }},
+        {"version", false, [](HostOptions& o, std::string_view) { o.version = true; }},
+        {"headless", false, [](HostOptions& o, std::string_view) { o.headless = true; }},
+        {"no-card", false, [](HostOptions& o, std::string_view) { o.noCard = true; }},
+        {"start-tick", true,
+         [](HostOptions& o, std::string_view v) {
+             o.startTick = static_cast<std::uint16_t>(parseNumber("start-tick", v, 65535));
+         }},
+        {"keys", true, [](HostOptions& o, std::string_view v) { o.keys = parseKeyList(v); }},
+        {"trace", true, [](HostOptions& o, std::string_view v) { o.tracePath = v; }},
+        {"dump", true, [](HostOptions& o, std::string_view v) { o.dumpPath = v; }},
+        {"dump-from", true,
+         [](HostOptions& o, std::string_view v) { o.dumpFrom = parseNumber("dump-from", v, kMaxRefresh); }},
+        {"dump-to", true, [](HostOptions& o, std::string_view v) { o.dumpTo = parseNumber("dump-to", v, kMaxRefresh); }},
+    };
+    return specs;
+}
+
+}  // namespace
+
+HostOptions parseCommandLine(const std::vector<std::string>& args) {
+    HostOptions options;
+    std::set<std::string_view> seen;
+    bool wordsOnly = false;
+    for (const std::string& arg : args) {
+        if (wordsOnly || arg.rfind("--", 0) != 0) {
+            options.words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            wordsOnly = true;
+            continue;
+        }
+        const std::string_view body = std::string_view(arg).substr(2);
+        const std::size_t eq = body.find('=');
+        const std::string_view name = body.substr(0, eq);
+        const auto& specs = optionSpecs();
+        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+        if (spec == specs.end()) throw UsageError("unknown option '--" + std::string(name) + "'");
+        if (spec->takesValue && eq == std::string_view::npos) {
+            throw UsageError("option '--" + std::string(name) + "' needs a value (--" + std::string(name) + "=...)");
+        }
+        if (!spec->takesValue && eq != std::string_view::npos) {
+            throw UsageError("option '--" + std::string(name) + "' takes no value");
+        }
+        if (!seen.insert(spec->name).second) throw UsageError("option '--" + std::string(name) + "' given twice");
+        spec->apply(options, eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1));
+    }
+    if (options.dumpFrom > options.dumpTo) throw UsageError("--dump-from is after --dump-to");
+    return options;
+}
+
+CommandTail makeCommandTail(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) {
+        if (text.size() >= CommandTail::kMaxLength) break;
+        text += ' ';
+        text += w;
+    }
+    if (text.size() > CommandTail::kMaxLength) text.resize(CommandTail::kMaxLength);
+    CommandTail tail;
+    tail.length = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), tail.text.begin());
+    tail.text[text.size()] = 0x0D;
+    return tail;
+}
+
+std::string usageText() {
+    return "Usage: vexil [OPTION]... [--] [WORD]...\n"
+           "Plays the VEXIL intro. The words form the DOS command tail: N (or n) as the\n"
+           "first word skips the sound-card check.\n"
+           "\n"
+           "  --headless         run on the virtual machine: no window, no sound device\n"
+           "  --no-card          the virtual machine has no sound card\n"
+           "  --start-tick=N     the virtual clock's tick count at start (0..65535)\n"
+           "  --keys=R1,R2,...   keystrokes at the ends of these refreshes (0: typed ahead)\n"
+           "  --trace=FILE       write every machine and music call to FILE\n"
+           "  --dump=FILE        write the palette and screen of every presented refresh\n"
+           "  --dump-from=R      dump only refreshes from R on\n"
+           "  --dump-to=R        dump only refreshes up to R\n"
+           "  --help             show this help and exit\n"
+           "  --version          show the version and exit\n";
+}
+
+}  // namespace vexil::host

@@ -1,0 +1,46 @@
+#pragma once
+// vexil [OPTION]... [--] [WORD]...: arguments that begin with "--" are the
+// host's options, up to a lone "--"; every other argument is a word of the
+// DOS command tail.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "machine/command_tail.h"
+
+namespace vexil::host {
+
+// A bad command line: one clear line for stderr; the program exits 2.
+class UsageError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct HostOptions {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool noCard = false;
+    std::uint16_t startTick = 0;
+    std::optional<std::vector<std::uint64_t>> keys;  // refresh numbers, non-decreasing
+    std::string tracePath;
+    std::string dumpPath;
+    std::uint64_t dumpFrom = 0;
+    std::uint64_t dumpTo = UINT64_MAX;
+    std::vector<std::string> words;
+};
+
+// Throws UsageError.
+HostOptions parseCommandLine(const std::vector<std::string>& args);
+
+// One space before each word, as DOS gives words typed with single spaces;
+// cut at 126 characters and closed by a CR.
+CommandTail makeCommandTail(const std::vector<std::string>& words);
+
+std::string usageText();
+
+// The largest refresh number a script may name (the dump stores it in 32 bits).
+inline constexpr std::uint64_t kMaxRefresh = 0xFFFFFFFFu;
+
+}  // namespace vexil::host

@@ -1,0 +1,131 @@
+#pragma once
+// The intro on a deterministic virtual machine: virtual time that moves one
+// refresh per retrace wait, a scripted keyboard, a text console, and a trace
+// and screen dump of everything the intro asks of the machine.
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/key_buffer.h"
+#include "host/text_console.h"
+#include "host/trace_log.h"
+#include "host/vga_palette.h"
+#include "machine/machine_services.h"
+#include "machine/music_player.h"
+
+namespace vexil::host {
+
+// The intro waits for a keystroke that the script will never type.
+class KeyScriptExhausted : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// 25,175,000 / (800 x 449) Hz: mode 13h's refresh. Refresh R ends at
+// R x kRefreshNumerator / kRefreshDenominator seconds.
+inline constexpr std::uint64_t kRefreshNumerator = 800 * 449;
+inline constexpr std::uint64_t kRefreshDenominator = 25'175'000;
+// The PC timer: 1,193,182 / 65,536 ticks a second.
+inline constexpr std::uint64_t kPitHz = 1'193'182;
+inline constexpr std::uint64_t kPitDivisor = 65'536;
+
+// Whole timer ticks that have passed by the end of refresh R.
+constexpr std::uint64_t ticksAtRefresh(std::uint64_t refresh) {
+    const unsigned __int128 n = static_cast<unsigned __int128>(refresh) * kRefreshNumerator * kPitHz;
+    return static_cast<std::uint64_t>(n / (static_cast<unsigned __int128>(kRefreshDenominator) * kPitDivisor));
+}
+
+// Told of every step of virtual time, for what must move along with it (the
+// music's samples).
+class VirtualTimeListener {
+public:
+    virtual ~VirtualTimeListener() = default;
+    virtual void refreshEnded(std::uint64_t refresh) = 0;
+};
+
+struct VirtualMachineConfig {
+    CommandTail tail;
+    std::uint16_t startTick = 0;
+    std::vector<std::uint64_t> keys;  // non-decreasing refresh numbers
+    std::string tracePath;
+    std::string dumpPath;
+    std::uint64_t dumpFrom = 0;
+    std::uint64_t dumpTo = UINT64_MAX;
+};
+
+class VirtualMachine final : public MachineServices {
+public:
+    // Throws std::runtime_error when a trace or dump file cannot be created.
+    explicit VirtualMachine(VirtualMachineConfig config);
+    ~VirtualMachine() override;
+
+    void maskInterrupts() override;
+    void unmaskInterrupts() override;
+    const CommandTail& commandTail() override;
+    void setVideoMode(std::uint8_t mode) override;
+    void waitRetraceEnd() override;
+    void present(const FrameBuffer& frame) override;
+    void setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) override;
+    void setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) override;
+    bool keyWaiting() override;
+    std::uint16_t readKey() override;
+    std::uint16_t tickCount() override;
+    void printMessage(const char* text) override;
+    void exitToDos(std::uint8_t code) override;
+    VideoMemory& videoMemory() override { return video_; }
+
+    void setTimeListener(VirtualTimeListener* listener) { listener_ = listener; }
+    TraceLog& trace() { return trace_; }
+    // Flushes and closes the trace and dump; throws std::runtime_error when a
+    // write failed.
+    void finish();
+
+    std::uint64_t refresh() const { return refresh_; }
+    const Palette& palette() const { return palette_; }
+    const TextConsole& console() const { return console_; }
+    std::uint8_t videoMode() const { return mode_; }
+    bool exited() const { return exited_; }
+    std::uint8_t exitCode() const { return exitCode_; }
+
+private:
+    void advanceRefresh();
+    void deliverKeys();
+    void writeDumpRecord();
+
+    VirtualMachineConfig config_;
+    VideoMemory video_;
+    Palette palette_{};
+    TextConsole console_;
+    KeyBuffer keyboard_;
+    TraceLog trace_;
+    std::FILE* dump_ = nullptr;
+    VirtualTimeListener* listener_ = nullptr;
+    std::size_t nextKey_ = 0;
+    std::uint64_t refresh_ = 0;
+    std::uint8_t mode_ = VideoMode::kText80x25;
+    bool exited_ = false;
+    std::uint8_t exitCode_ = 0;
+};
+
+// The music kit's states, as the intro sees them; no sound.
+class VirtualMusicPlayer final : public MusicPlayer {
+public:
+    enum class State { Idle, Playing, Fading };
+
+    VirtualMusicPlayer(TraceLog& trace, bool cardPresent) : trace_(trace), cardPresent_(cardPresent) {}
+
+    bool detect() override;
+    void start(MusicModule module, bool playInTick, bool chainTick) override;
+    void fadeOut() override;
+    void stop() override;
+
+    State state() const { return state_; }
+
+private:
+    TraceLog& trace_;
+    bool cardPresent_;
+    State state_ = State::Idle;
+};
+
+}  // namespace vexil::host

@@ -1,0 +1,19 @@
+#pragma once
+// Helpers shared by the tests: run the built vexil binary as a user would.
+#include <string>
+
+namespace vexil::testing {
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs VEXIL_BINARY with the given shell-quoted argument string.
+ProcessResult runVexil(const std::string& arguments);
+
+std::string readFile(const std::string& path);
+std::string tempPath(const std::string& name);
+
+}  // namespace vexil::testing
