@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "host/command_line.h"
+
+namespace {
+
+using vexil::host::parseCommandLine;
+using vexil::host::UsageError;
+
+TEST(CommandLine, OptionsUpToALoneDoubleDashAndWordsAnywhere) {
+    const auto o = parseCommandLine({"N", "--headless", "--keys=0,5,5", "x", "--", "--no-card", "y"});
+    EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.noCard);
+    ASSERT_TRUE(o.keys.has_value());
+    EXPECT_EQ(*o.keys, (std::vector<std::uint64_t>{0, 5, 5}));
+    EXPECT_EQ(o.words, (std::vector<std::string>{"N", "x", "--no-card", "y"}));
+}
+
+TEST(CommandLine, SingleDashArgumentsAreWords) {
+    const auto o = parseCommandLine({"-n", "/N"});
+    EXPECT_EQ(o.words, (std::vector<std::string>{"-n", "/N"}));
+}
+
+TEST(CommandLine, ValuesAreParsed) {
+    const auto o = parseCommandLine({"--start-tick=65535", "--trace=t.txt", "--dump=d.bin", "--dump-from=3",
+                                     "--dump-to=9", "--keys="});
+    EXPECT_EQ(o.startTick, 65535);
+    EXPECT_EQ(o.tracePath, "t.txt");
+    EXPECT_EQ(o.dumpPath, "d.bin");
+    EXPECT_EQ(o.dumpFrom, 3u);
+    EXPECT_EQ(o.dumpTo, 9u);
+    ASSERT_TRUE(o.keys.has_value());
+    EXPECT_TRUE(o.keys->empty());
+}
+
+TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},
+        {"--headless=1"},
+        {"--keys"},
+        {"--keys=5,4"},
+        {"--keys=1,,2"},
+        {"--keys=1000000000000"},
+        {"--keys=-1"},
+        {"--keys=1x"},
+        {"--start-tick=65536"},
+        {"--start-tick="},
+        {"--start-tick=0x10"},
+        {"--headless", "--headless"},
+        {"--dump-from=9", "--dump-to=3"},
+        {"---"},
+    };
+    for (const auto& args : bad) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        try {
+            parseCommandLine(args);
+            ADD_FAILURE() << "accepted: " << joined;
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()), "") << joined;
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line: " << joined;
+        }
+    }
+}
+
+}  // namespace

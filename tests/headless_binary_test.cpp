@@ -1,0 +1,80 @@
+// The built vexil binary, run as a user would.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+using vexil::testing::readFile;
+using vexil::testing::runVexil;
+using vexil::testing::tempPath;
+
+TEST(HeadlessBinary, RunsToTheFarewellAndExitsZero) {
+    const auto r = runVexil("--headless --keys=100,120");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Call Quenmordale BBS [031]555-0147\nSysop:Drimsa\nCoded by: Vesko Corvane\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(HeadlessBinary, NoCardPrintsTheMessageAndExitsZero) {
+    const auto r = runVexil("--headless --no-card");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.substr(0, 5), "Oeps,");
+}
+
+TEST(HeadlessBinary, TraceAndDumpAreTheSameOnEveryRun) {
+    const std::string args = "--headless --keys=90,200 --start-tick=65500 --dump-from=150 --dump-to=170";
+    const auto a = runVexil(args + " --trace=" + tempPath("a.trace") + " --dump=" + tempPath("a.dump"));
+    const auto b = runVexil(args + " --trace=" + tempPath("b.trace") + " --dump=" + tempPath("b.dump"));
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(readFile(tempPath("a.trace")), readFile(tempPath("b.trace")));
+    const std::string dump = readFile(tempPath("a.dump"));
+    EXPECT_TRUE(dump == readFile(tempPath("b.dump")));
+    // Refreshes 150..170 are presented (closing frames 91..170), and the
+    // second read begins to wait at 170 with the last closing frame on screen.
+    constexpr std::size_t kRecord = 4 + 768 + 64000;
+    ASSERT_EQ(dump.size(), 22 * kRecord);
+    EXPECT_EQ(static_cast<unsigned char>(dump[0]), 150);
+    EXPECT_EQ(static_cast<unsigned char>(dump[20 * kRecord]), 170);
+    EXPECT_EQ(static_cast<unsigned char>(dump[21 * kRecord]), 170);
+    EXPECT_TRUE(dump.substr(20 * kRecord + 4, kRecord - 4) == dump.substr(21 * kRecord + 4, kRecord - 4));
+}
+
+TEST(HeadlessBinary, TheDumpHoldsTheScreenWhileTheFarewellWaits) {
+    const auto r = runVexil("--headless --keys=66,400 --dump-from=146 --dump=" + tempPath("wait.dump"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string dump = readFile(tempPath("wait.dump"));
+    // The last closing frame is presented at refresh 146 (66 + 80); the second
+    // record is the end screen, dumped when the second read begins to wait.
+    constexpr std::size_t kRecord = 4 + 768 + 64000;
+    ASSERT_EQ(dump.size(), 2 * kRecord);
+    EXPECT_EQ(static_cast<unsigned char>(dump[0]), 146);
+    EXPECT_EQ(static_cast<unsigned char>(dump[kRecord]), 146);
+}
+
+TEST(HeadlessBinary, BadInputExitsTwoWithOneLine) {
+    const std::string cases[] = {
+        "--headless --bogus",
+        "--headless --keys=5,3",
+        "--headless --keys=100",                       // the farewell's second read has no key
+        "--headless --keys=1,2 --trace=/nonexistent-dir/t.txt",
+        "--headless --keys=1,2 --dump=/nonexistent-dir/d.bin",
+    };
+    for (const auto& args : cases) {
+        const auto r = runVexil(args);
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_EQ(r.err.rfind("vexil: ", 0), 0u) << args << ": " << r.err;
+    }
+}
+
+TEST(HeadlessBinary, HelpAndVersion) {
+    const auto help = runVexil("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    const auto version = runVexil("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("vexil ", 0), 0u);
+}
+
+}  // namespace
