@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 
-.PHONY: run test deps build build-test bench clean
+.PHONY: run test deps build build-test bench fuzz clean
 
 deps:
 	./tools/install-deps.sh
@@ -22,6 +22,11 @@ build-test: deps
 
 test: build-test
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz
+
+# Each libFuzzer target for a bounded time (FUZZ_SECONDS) over its kept corpus.
+fuzz: deps
+	FUZZ_SECONDS=$${FUZZ_SECONDS:-30} JOBS=$(JOBS) ./tools/run-fuzzers.sh
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
@@ -29,4 +34,4 @@ bench: deps
 	build-bench/bench/vexil_bench
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-bench
+	rm -rf $(BUILD) $(TEST_BUILD) build-bench build-fuzz

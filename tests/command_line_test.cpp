@@ -64,3 +64,16 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, MessagesShowUnprintableBytesEscapedOnOneLine) {
+    try {
+        vexil::host::parseCommandLine({std::string("--dump-f\x97m\n\x1b[2J")});
+        FAIL() << "accepted";
+    } catch (const vexil::host::UsageError& e) {
+        EXPECT_EQ(std::string(e.what()), "unknown option '--dump-f\\x97m\\x0a\\x1b[2J'");
+    }
+}
+
+}  // namespace

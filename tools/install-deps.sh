@@ -21,6 +21,9 @@ libavutil-dev
 xvfb
 xauth
 xdotool
+clang
+libclang-rt-14-dev
+valgrind
 "
 
 missing=""

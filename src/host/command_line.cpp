@@ -10,12 +10,30 @@ namespace vexil::host {
 
 namespace {
 
+// What the user typed, fit for a one-line message: control and non-ASCII
+// bytes are shown as \xHH, so a message never spans lines or sends escape
+// sequences to the terminal.
+std::string printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += "\\x";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
 std::uint64_t parseNumber(std::string_view name, std::string_view text, std::uint64_t max) {
     std::uint64_t value = 0;
     const auto* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end || value > max) {
-        throw UsageError("bad value for --" + std::string(name) + ": '" + std::string(text) +
+        throw UsageError("bad value for --" + std::string(name) + ": '" + printable(text) +
                          "' (a whole number from 0 to " + std::to_string(max) + ")");
     }
     return value;
@@ -86,7 +104,7 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         const std::string_view name = body.substr(0, eq);
         const auto& specs = optionSpecs();
         const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end()) throw UsageError("unknown option '--" + std::string(name) + "'");
+        if (spec == specs.end()) throw UsageError("unknown option '--" + printable(name) + "'");
         if (spec->takesValue && eq == std::string_view::npos) {
             throw UsageError("option '--" + std::string(name) + "' needs a value (--" + std::string(name) + "=...)");
         }
