@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,35 @@ ProcessResult runVexil(const std::string& arguments) {
     const std::string command =
         std::string(VEXIL_BINARY) + " " + arguments + " >" + base + ".out 2>" + base + ".err </dev/null";
     const int status = std::system(command.c_str());
+    ProcessResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readFile(base + ".out");
+    r.err = readFile(base + ".err");
+    return r;
+}
+
+ProcessResult runVexilArgs(const std::vector<std::string>& arguments) {
+    static int counter = 0;
+    const std::string base = tempPath("exec" + std::to_string(counter++));
+    std::vector<char*> argv;
+    std::string binary = VEXIL_BINARY;
+    std::vector<std::string> args = arguments;
+    argv.push_back(binary.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open((base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open((base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
     ProcessResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = readFile(base + ".out");

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: run the built vexil binary as a user would.
 #include <string>
+#include <vector>
 
 namespace vexil::testing {
 
@@ -12,6 +13,9 @@ struct ProcessResult {
 
 // Runs VEXIL_BINARY with the given shell-quoted argument string.
 ProcessResult runVexil(const std::string& arguments);
+
+// Runs VEXIL_BINARY with exactly these arguments, bytes as they are, no shell.
+ProcessResult runVexilArgs(const std::vector<std::string>& arguments);
 
 std::string readFile(const std::string& path);
 std::string tempPath(const std::string& name);

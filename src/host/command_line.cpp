@@ -39,6 +39,11 @@ std::uint64_t parseNumber(std::string_view name, std::string_view text, std::uin
     return value;
 }
 
+std::string parsePath(std::string_view name, std::string_view text) {
+    if (text.empty()) throw UsageError("option '--" + std::string(name) + "' needs a file name");
+    return std::string(text);
+}
+
 std::vector<std::uint64_t> parseKeyList(std::string_view text) {
     std::vector<std::uint64_t> keys;
     if (text.empty()) return keys;
@@ -75,10 +80,12 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.startTick = static_cast<std::uint16_t>(parseNumber("start-tick", v, 65535));
          }},
         {"keys", true, [](HostOptions& o, std::string_view v) { o.keys = parseKeyList(v); }},
-        {"trace", true, [](HostOptions& o, std::string_view v) { o.tracePath = v; }},
-        {"dump", true, [](HostOptions& o, std::string_view v) { o.dumpPath = v; }},
+        {"trace", true, [](HostOptions& o, std::string_view v) { o.tracePath = parsePath("trace", v); }},
+        {"dump", true, [](HostOptions& o, std::string_view v) { o.dumpPath = parsePath("dump", v); }},
         {"dump-from", true,
          [](HostOptions& o, std::string_view v) { o.dumpFrom = parseNumber("dump-from", v, kMaxRefresh); }},
+        {"quit-at", true,
+         [](HostOptions& o, std::string_view v) { o.quitAt = parseNumber("quit-at", v, kMaxRefresh); }},
         {"dump-to", true, [](HostOptions& o, std::string_view v) { o.dumpTo = parseNumber("dump-to", v, kMaxRefresh); }},
     };
     return specs;
@@ -146,6 +153,7 @@ std::string usageText() {
            "  --dump=FILE        write the palette and screen of every presented refresh\n"
            "  --dump-from=R      dump only refreshes from R on\n"
            "  --dump-to=R        dump only refreshes up to R\n"
+           "  --quit-at=R        press the window's close button when refresh R ends\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";
 }

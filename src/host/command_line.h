@@ -28,6 +28,7 @@ struct HostOptions {
     std::string dumpPath;
     std::uint64_t dumpFrom = 0;
     std::uint64_t dumpTo = UINT64_MAX;
+    std::optional<std::uint64_t> quitAt;
     std::vector<std::string> words;
 };
 

@@ -19,6 +19,7 @@ int runHeadless(const HostOptions& options) {
     config.dumpPath = options.dumpPath;
     config.dumpFrom = options.dumpFrom;
     config.dumpTo = options.dumpTo;
+    config.quitAt = options.quitAt;
 
     auto machine = std::make_unique<VirtualMachine>(config);
     auto music = std::make_unique<VirtualMusicPlayer>(machine->trace(), !options.noCard);

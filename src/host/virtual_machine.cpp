@@ -16,6 +16,7 @@ VirtualMachine::VirtualMachine(VirtualMachineConfig config) : config_(std::move(
         }
     }
     deliverKeys();  // keystrokes typed before the program started
+    hurrying_ = config_.quitAt && *config_.quitAt == 0;
 }
 
 VirtualMachine::~VirtualMachine() {
@@ -32,17 +33,27 @@ void VirtualMachine::finish() {
     }
 }
 
+namespace {
+constexpr std::uint16_t kEnterKey = 0x1C0D;
+constexpr std::uint16_t kHurryKey = 0x011B;  // Esc
+}  // namespace
+
 void VirtualMachine::deliverKeys() {
     while (nextKey_ < config_.keys.size() && config_.keys[nextKey_] <= refresh_) {
-        keyboard_.push(0x1C0D);  // Enter: the intro never looks at the value
+        keyboard_.push(kEnterKey);  // the intro never looks at the value
         ++nextKey_;
     }
 }
 
+// Once the close button has been pressed, time stands still: every wait
+// returns at once and a keystroke is always there, so the intro runs through
+// its closing phase, end screen and farewell without pause.
 void VirtualMachine::advanceRefresh() {
+    if (hurrying_) return;
     ++refresh_;
     if (listener_) listener_->refreshEnded(refresh_);
     deliverKeys();
+    if (config_.quitAt && refresh_ >= *config_.quitAt) hurrying_ = true;
 }
 
 void VirtualMachine::writeDumpRecord() {
@@ -106,22 +117,24 @@ void VirtualMachine::setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t
 }
 
 bool VirtualMachine::keyWaiting() {
-    const bool waiting = !keyboard_.empty();
+    const bool waiting = hurrying_ || !keyboard_.empty();
     trace_.line("MachineServices::keyWaiting %d", waiting ? 1 : 0);
     return waiting;
 }
 
 std::uint16_t VirtualMachine::readKey() {
     trace_.line("MachineServices::readKey");
+    if (hurrying_) return keyboard_.empty() ? kHurryKey : keyboard_.pop();
     if (keyboard_.empty()) {
         writeDumpRecord();  // the screen the intro leaves up while it waits
-        while (keyboard_.empty()) {
+        while (keyboard_.empty() && !hurrying_) {
             if (nextKey_ == config_.keys.size()) {
                 throw KeyScriptExhausted("the intro waits for a keystroke at refresh " + std::to_string(refresh_) +
                                          " but --keys has no more (add a refresh number to --keys)");
             }
             advanceRefresh();
         }
+        if (keyboard_.empty()) return kHurryKey;
     }
     return keyboard_.pop();
 }

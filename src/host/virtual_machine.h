@@ -4,6 +4,7 @@
 // and screen dump of everything the intro asks of the machine.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct VirtualMachineConfig {
     std::string dumpPath;
     std::uint64_t dumpFrom = 0;
     std::uint64_t dumpTo = UINT64_MAX;
+    // The window's close button, pressed when this refresh ends (0: before
+    // the program starts). From then on the intro hurries to its end.
+    std::optional<std::uint64_t> quitAt;
 };
 
 class VirtualMachine final : public MachineServices {
@@ -86,6 +90,7 @@ public:
     const TextConsole& console() const { return console_; }
     std::uint8_t videoMode() const { return mode_; }
     bool exited() const { return exited_; }
+    bool hurrying() const { return hurrying_; }
     std::uint8_t exitCode() const { return exitCode_; }
 
 private:
@@ -104,6 +109,7 @@ private:
     std::size_t nextKey_ = 0;
     std::uint64_t refresh_ = 0;
     std::uint8_t mode_ = VideoMode::kText80x25;
+    bool hurrying_ = false;
     bool exited_ = false;
     std::uint8_t exitCode_ = 0;
 };
