@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 
-.PHONY: run test deps build build-test bench fuzz clean
+.PHONY: run test deps build build-test bench fuzz memcheck clean
 
 deps:
 	./tools/install-deps.sh
@@ -23,6 +23,13 @@ build-test: deps
 test: build-test
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
+	$(MAKE) memcheck
+
+# valgrind's memcheck over a short whole headless run of the plain build.
+memcheck: build
+	valgrind --quiet --error-exitcode=3 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+	  $(BUILD)/src/vexil --headless --keys=300,400 >/dev/null
+	@echo "memcheck: no errors, no leaks"
 
 # Each libFuzzer target for a bounded time (FUZZ_SECONDS) over its kept corpus.
 fuzz: deps
