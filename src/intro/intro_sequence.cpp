@@ -41,7 +41,7 @@ void IntroSequence::setUp() {
     palette_.build();
     palette_.load(machine_);
     frame_.clear();
-    typewriter_.reset(introPages());
+    typewriter_.reset(IntroPages);
     band_.bandTop = 38400;
     band_.bandHeight = 80;
     typewriter_.pageComplete = 0;
@@ -86,7 +86,7 @@ void IntroSequence::closingPhase() {
 
 // Typed at once, straight onto the visible screen, with no pacing.
 void IntroSequence::endScreen() {
-    typewriter_.reset(endScreenText());
+    typewriter_.reset(EndScreenText);
     VideoMemory& screen = machine_.videoMemory();
     screen.clear();
     while (typewriter_.step(screen.surface()) != TextControl::kEndOfText) {
