@@ -30,6 +30,11 @@ struct Font {
 // The strip's stored bytes, row after row (generated).
 extern const std::array<std::uint8_t, Font::kStoredBytes> FontStrip;
 
+inline std::uint8_t Font::pixel(int cell, int row, int column) {
+    const std::size_t offset = stripOffset(cell, row, column);
+    return offset < kStoredBytes ? FontStrip[offset] : 0;
+}
+
 struct Charset {
     // Position in this list is the cell; the terminating 0 is the blank cell.
     static constexpr std::array<std::uint8_t, 39> kCharacters = {
