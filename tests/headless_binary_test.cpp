@@ -1,6 +1,8 @@
 // The built vexil binary, run as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "test_support.h"
 
 namespace {
@@ -32,13 +34,20 @@ TEST(HeadlessBinary, TraceAndDumpAreTheSameOnEveryRun) {
     const std::string dump = readFile(tempPath("a.dump"));
     EXPECT_TRUE(dump == readFile(tempPath("b.dump")));
     // Refreshes 150..170 are presented (closing frames 91..170), and the
-    // second read begins to wait at 170 with the last closing frame on screen.
+    // second read begins to wait at 170 with the end screen up: the credits
+    // alone, typed onto the cleared screen in the same palette.
     constexpr std::size_t kRecord = 4 + 768 + 64000;
     ASSERT_EQ(dump.size(), 22 * kRecord);
     EXPECT_EQ(static_cast<unsigned char>(dump[0]), 150);
     EXPECT_EQ(static_cast<unsigned char>(dump[20 * kRecord]), 170);
     EXPECT_EQ(static_cast<unsigned char>(dump[21 * kRecord]), 170);
-    EXPECT_TRUE(dump.substr(20 * kRecord + 4, kRecord - 4) == dump.substr(21 * kRecord + 4, kRecord - 4));
+    EXPECT_TRUE(dump.substr(20 * kRecord + 4, 768) == dump.substr(21 * kRecord + 4, 768));
+    const std::string endScreen = dump.substr(21 * kRecord + 4 + 768, 64000);
+    EXPECT_TRUE(std::all_of(endScreen.begin(), endScreen.end(), [](char c) {
+        const auto pixel = static_cast<unsigned char>(c);
+        return pixel == 0 || (pixel >= 66 && pixel <= 79);
+    }));
+    EXPECT_TRUE(std::any_of(endScreen.begin(), endScreen.end(), [](char c) { return c != 0; }));
 }
 
 TEST(HeadlessBinary, TheDumpHoldsTheScreenWhileTheFarewellWaits) {
