@@ -44,6 +44,11 @@ std::string parsePath(std::string_view name, std::string_view text) {
     return std::string(text);
 }
 
+OplEmulator parseOplEmulator(std::string_view text) {
+    if (const auto emulator = oplEmulatorNamed(text)) return *emulator;
+    throw UsageError("bad value for --opl: '" + printable(text) + "' (one of nuked, dosbox, mame, ken)");
+}
+
 std::vector<std::uint64_t> parseKeyList(std::string_view text) {
     std::vector<std::uint64_t> keys;
     if (text.empty()) return keys;
@@ -82,6 +87,8 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"keys", true, [](HostOptions& o, std::string_view v) { o.keys = parseKeyList(v); }},
         {"trace", true, [](HostOptions& o, std::string_view v) { o.tracePath = parsePath("trace", v); }},
         {"dump", true, [](HostOptions& o, std::string_view v) { o.dumpPath = parsePath("dump", v); }},
+        {"wav", true, [](HostOptions& o, std::string_view v) { o.wavPath = parsePath("wav", v); }},
+        {"opl", true, [](HostOptions& o, std::string_view v) { o.opl = parseOplEmulator(v); }},
         {"dump-from", true,
          [](HostOptions& o, std::string_view v) { o.dumpFrom = parseNumber("dump-from", v, kMaxRefresh); }},
         {"quit-at", true,
@@ -153,6 +160,8 @@ std::string usageText() {
            "  --dump=FILE        write the palette and screen of every presented refresh\n"
            "  --dump-from=R      dump only refreshes from R on\n"
            "  --dump-to=R        dump only refreshes up to R\n"
+           "  --wav=FILE         write the music of the whole run to FILE (16-bit PCM WAV)\n"
+           "  --opl=NAME         the OPL2 emulator: nuked (the default), dosbox, mame, ken\n"
            "  --quit-at=R        press the window's close button when refresh R ends\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";

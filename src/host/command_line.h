@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/opl_emulator.h"
 #include "machine/command_tail.h"
 
 namespace vexil::host {
@@ -26,6 +27,8 @@ struct HostOptions {
     std::optional<std::vector<std::uint64_t>> keys;  // refresh numbers, non-decreasing
     std::string tracePath;
     std::string dumpPath;
+    std::string wavPath;
+    OplEmulator opl = kDefaultOplEmulator;
     std::uint64_t dumpFrom = 0;
     std::uint64_t dumpTo = UINT64_MAX;
     std::optional<std::uint64_t> quitAt;

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/audio/opl_music.h"
+#include "host/audio/virtual_sound.h"
+#include "host/audio/wav_file.h"
 #include "host/virtual_machine.h"
 #include "intro/intro_sequence.h"
 
@@ -22,10 +25,23 @@ int runHeadless(const HostOptions& options) {
     config.quitAt = options.quitAt;
 
     auto machine = std::make_unique<VirtualMachine>(config);
-    auto music = std::make_unique<VirtualMusicPlayer>(machine->trace(), !options.noCard);
+    // The song is rendered only when someone listens: it costs more than
+    // everything else the virtual machine does.
+    std::unique_ptr<OplMusic> engine;
+    std::unique_ptr<VirtualSound> sound;
+    std::unique_ptr<WavFile> wav;
+    if (!options.wavPath.empty()) {
+        engine = std::make_unique<OplMusic>(OplMusic::Config{options.opl, kMusicSampleRate, !options.noCard});
+        wav = std::make_unique<WavFile>(options.wavPath, engine->sampleRate());
+        sound = std::make_unique<VirtualSound>(*engine);
+        sound->addSink(*wav);
+        machine->setTimeListener(sound.get());
+    }
+    auto music = std::make_unique<VirtualMusicPlayer>(machine->trace(), !options.noCard, engine.get());
     auto intro = std::make_unique<IntroSequence>(*machine, *music);
     intro->run();
     machine->finish();
+    if (wav) wav->finish();
 
     const std::string screen = machine->console().screenText();
     std::fwrite(screen.data(), 1, screen.size(), stdout);

@@ -160,23 +160,27 @@ void VirtualMachine::exitToDos(std::uint8_t code) {
 }
 
 bool VirtualMusicPlayer::detect() {
-    trace_.line(cardPresent_ ? "MusicPlayer::detect found" : "MusicPlayer::detect not found");
-    return cardPresent_;
+    const bool found = sound_ ? sound_->detect() : cardPresent_;
+    trace_.line(found ? "MusicPlayer::detect found" : "MusicPlayer::detect not found");
+    return found;
 }
 
-void VirtualMusicPlayer::start(MusicModule, bool, bool) {
+void VirtualMusicPlayer::start(MusicModule module, bool playInTick, bool chainTick) {
     trace_.line("MusicPlayer::start");
     state_ = State::Playing;
+    if (sound_) sound_->start(module, playInTick, chainTick);
 }
 
 void VirtualMusicPlayer::fadeOut() {
     trace_.line("MusicPlayer::fadeOut");
     if (state_ == State::Playing) state_ = State::Fading;
+    if (sound_) sound_->fadeOut();
 }
 
 void VirtualMusicPlayer::stop() {
     trace_.line("MusicPlayer::stop");
     state_ = State::Idle;
+    if (sound_) sound_->stop();
 }
 
 }  // namespace vexil::host

@@ -114,12 +114,15 @@ private:
     std::uint8_t exitCode_ = 0;
 };
 
-// The music kit's states, as the intro sees them; no sound.
+// The music kit's states, as the intro sees them, and each call in the
+// trace. With a sound engine (whose own detection result must match
+// cardPresent) every call is passed on to it, so the song is heard.
 class VirtualMusicPlayer final : public MusicPlayer {
 public:
     enum class State { Idle, Playing, Fading };
 
-    VirtualMusicPlayer(TraceLog& trace, bool cardPresent) : trace_(trace), cardPresent_(cardPresent) {}
+    VirtualMusicPlayer(TraceLog& trace, bool cardPresent, MusicPlayer* sound = nullptr)
+        : trace_(trace), cardPresent_(cardPresent), sound_(sound) {}
 
     bool detect() override;
     void start(MusicModule module, bool playInTick, bool chainTick) override;
@@ -131,6 +134,7 @@ public:
 private:
     TraceLog& trace_;
     bool cardPresent_;
+    MusicPlayer* sound_;
     State state_ = State::Idle;
 };
 

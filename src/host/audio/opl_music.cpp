@@ -1,0 +1,142 @@
+#include "host/audio/opl_music.h"
+
+#include <adplug/hsc.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "host/audio/module_provider.h"
+
+namespace vexil::host {
+
+// The requests the intro has made since render() last looked. Later ones
+// override earlier ones: a start includes a stop, a stop cancels a pending
+// start and fade.
+struct OplMusic::Mailbox {
+    bool start = false;
+    bool fade = false;
+    bool stop = false;
+    std::array<std::uint8_t, kMusicModuleBytes> module{};
+};
+
+OplMusic::OplMusic(Config config)
+    : emulatorKind_(config.emulator),
+      sampleRate_(config.sampleRate),
+      cardPresent_(config.cardPresent),
+      mailbox_(std::make_unique<Mailbox>()),
+      chip_(makeOplEmulator(config.emulator, config.sampleRate)),
+      filter_(*chip_),
+      player_(std::make_unique<ChscPlayer>(&filter_)),
+      clock_(config.sampleRate) {
+    filter_.init();
+}
+
+OplMusic::~OplMusic() = default;
+
+bool OplMusic::detect() { return cardPresent_.load(std::memory_order_relaxed); }
+
+void OplMusic::start(MusicModule module, bool, bool) {
+    // The replay always runs inside the tick and the tick has nothing to
+    // chain to here, so both flags are met by construction.
+    const std::lock_guard lock(mailboxLock_);
+    std::memcpy(mailbox_->module.data(), module.data(), module.size());
+    mailbox_->start = true;
+    mailbox_->fade = false;
+    mailbox_->stop = false;
+    callerState_ = MusicState::Playing;
+    requestWaiting_.store(true, std::memory_order_release);
+}
+
+void OplMusic::fadeOut() {
+    const std::lock_guard lock(mailboxLock_);
+    if (callerState_ != MusicState::Playing) return;
+    mailbox_->fade = true;
+    callerState_ = MusicState::Fading;
+    requestWaiting_.store(true, std::memory_order_release);
+}
+
+void OplMusic::stop() {
+    const std::lock_guard lock(mailboxLock_);
+    if (callerState_ == MusicState::Idle) return;
+    mailbox_->start = false;
+    mailbox_->fade = false;
+    mailbox_->stop = true;
+    callerState_ = MusicState::Idle;
+    requestWaiting_.store(true, std::memory_order_release);
+}
+
+void OplMusic::takeRequests() {
+    if (!requestWaiting_.load(std::memory_order_acquire)) return;
+    const std::unique_lock lock(mailboxLock_, std::try_to_lock);
+    if (!lock.owns_lock()) return;  // the intro is writing one: next time
+    Mailbox& m = *mailbox_;
+    if (m.stop || m.start) {
+        if (state_ != MusicState::Idle) filter_.silence();
+        state_ = MusicState::Idle;
+    }
+    if (m.start) {
+        filter_.setFadeStep(0);
+        const ModuleProvider provider(m.module.data(), m.module.size());
+        // load() copies the module and rewinds to position 0, row 0: the
+        // chip is reset and the first nine instruments are set.
+        if (player_->load("song.hsc", provider)) {
+            state_ = MusicState::Playing;
+            songTicks_ = 0;
+        }
+    }
+    if (m.fade && state_ == MusicState::Playing) state_ = MusicState::Fading;
+    m.start = m.fade = m.stop = false;
+    requestWaiting_.store(false, std::memory_order_relaxed);
+    publish();
+}
+
+void OplMusic::tick() {
+    ++ticks_;
+    if (state_ == MusicState::Idle) return;
+    if (state_ == MusicState::Fading) filter_.setFadeStep(filter_.fadeStep() + 1);
+    // update() reports the song's end once it has looped; it loops on all
+    // the same, through the order list's end mark back to position 0.
+    player_->update();
+    ++songTicks_;
+}
+
+void OplMusic::render(std::int16_t* out, std::size_t frames) {
+    takeRequests();
+    while (frames > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, clock_.framesToTick()));
+        filter_.update(out, static_cast<int>(n));
+        out += 2 * n;
+        frames -= n;
+        frames_ += n;
+        if (clock_.advance(n)) {
+            tick();
+            takeRequests();
+        }
+    }
+    publish();
+}
+
+void OplMusic::publish() {
+    publishedFrames_.store(frames_, std::memory_order_relaxed);
+    publishedTicks_.store(ticks_, std::memory_order_relaxed);
+    publishedSongTicks_.store(songTicks_, std::memory_order_relaxed);
+    publishedState_.store(state_, std::memory_order_relaxed);
+    publishedOrder_.store(player_->getorder(), std::memory_order_relaxed);
+    publishedRow_.store(player_->getrow(), std::memory_order_relaxed);
+    publishedFadeStep_.store(filter_.fadeStep(), std::memory_order_relaxed);
+}
+
+OplMusic::Progress OplMusic::progress() const {
+    Progress p;
+    p.frames = publishedFrames_.load(std::memory_order_relaxed);
+    p.ticks = publishedTicks_.load(std::memory_order_relaxed);
+    p.songTicks = publishedSongTicks_.load(std::memory_order_relaxed);
+    p.state = publishedState_.load(std::memory_order_relaxed);
+    p.order = publishedOrder_.load(std::memory_order_relaxed);
+    p.row = publishedRow_.load(std::memory_order_relaxed);
+    p.fadeStep = publishedFadeStep_.load(std::memory_order_relaxed);
+    return p;
+}
+
+}  // namespace vexil::host
