@@ -72,7 +72,13 @@ void OplMusic::takeRequests() {
     if (!lock.owns_lock()) return;  // the intro is writing one: next time
     Mailbox& m = *mailbox_;
     if (m.stop || m.start) {
-        if (state_ != MusicState::Idle) filter_.silence();
+        if (state_ != MusicState::Idle) {
+            filter_.silence();
+            // Ken's emulator takes a release rate only at key-on, so its
+            // notes would ring on: once the chip's own fastest release is
+            // over, the chip is reset, and every emulator is silent.
+            resetAtFrame_ = frames_ + sampleRate_ / 100;
+        }
         state_ = MusicState::Idle;
     }
     if (m.start) {
@@ -80,6 +86,7 @@ void OplMusic::takeRequests() {
         const ModuleProvider provider(m.module.data(), m.module.size());
         // load() copies the module and rewinds to position 0, row 0: the
         // chip is reset and the first nine instruments are set.
+        resetAtFrame_ = kNoReset;  // load() resets the chip itself
         if (player_->load("song.hsc", provider)) {
             state_ = MusicState::Playing;
             songTicks_ = 0;
@@ -104,11 +111,16 @@ void OplMusic::tick() {
 void OplMusic::render(std::int16_t* out, std::size_t frames) {
     takeRequests();
     while (frames > 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, clock_.framesToTick()));
+        std::uint64_t n = std::min<std::uint64_t>(frames, clock_.framesToTick());
+        if (resetAtFrame_ != kNoReset) n = std::min(n, resetAtFrame_ - frames_);
         filter_.update(out, static_cast<int>(n));
         out += 2 * n;
         frames -= n;
         frames_ += n;
+        if (frames_ == resetAtFrame_) {
+            filter_.init();
+            resetAtFrame_ = kNoReset;
+        }
         if (clock_.advance(n)) {
             tick();
             takeRequests();

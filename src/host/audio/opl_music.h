@@ -29,7 +29,8 @@
 //            down one more OPL level step (0.75 dB), 63 ticks to the
 //            quietest level, where it stays while the song plays on.
 //   stop     only while playing or fading: every channel is keyed off with
-//            the fastest release (silent within a few samples); idle.
+//            the fastest release, and 10 ms later the chip is reset, so
+//            the output is 0 from then on whatever the emulator; idle.
 //            While idle, stop does nothing.
 //   detect   found or not found, as the host decides (setCardPresent).
 //
@@ -120,6 +121,8 @@ private:
     std::uint64_t frames_ = 0;
     std::uint64_t ticks_ = 0;
     std::uint64_t songTicks_ = 0;
+    static constexpr std::uint64_t kNoReset = UINT64_MAX;
+    std::uint64_t resetAtFrame_ = kNoReset;  // the chip's reset after a stop
 
     // Published by the audio side.
     std::atomic<std::uint64_t> publishedFrames_{0};

@@ -1,0 +1,97 @@
+// The virtual machine's sound: --wav writes the whole run, placed by
+// virtual time, the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/audio/opl_music.h"
+#include "host/audio/virtual_sound.h"
+#include "machine/music_module.h"
+#include "music_signal.h"
+#include "test_support.h"
+
+namespace vexil::host {
+namespace {
+
+using vexil::testing::readFile;
+using vexil::testing::runVexil;
+using vexil::testing::tempPath;
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+std::uint16_t le16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// The samples of refreshes [from, to) of a 48 kHz stereo WAV's data.
+std::vector<std::int16_t> refreshesOf(const std::string& wav, std::uint64_t from, std::uint64_t to) {
+    const std::uint64_t a = framesAtRefresh(from, kMusicSampleRate) * 2;
+    const std::uint64_t b = framesAtRefresh(to, kMusicSampleRate) * 2;
+    std::vector<std::int16_t> out(b - a);
+    std::memcpy(out.data(), wav.data() + 44 + 2 * a, 2 * out.size());  // little-endian host
+    return out;
+}
+
+bool songHasNotes(MusicModule song) {
+    for (std::size_t at = kMusicPatternsOffset; at + 1 < song.size(); at += 2) {
+        if (song[at] >= 1 && song[at] <= 96) return true;
+    }
+    return false;
+}
+
+TEST(HeadlessWav, TheWholeRunIsWrittenAlikeEveryTimeAndFadesAfterTheEndingKey) {
+    constexpr std::uint64_t kEndingKey = 300;  // ends the running phase
+    constexpr std::uint64_t kLastKey = 900;    // ends the program, long after the fade
+    const std::string args = "--headless --keys=" + std::to_string(kEndingKey) + "," + std::to_string(kLastKey);
+    const std::string first = tempPath("first.wav");
+    const std::string second = tempPath("second.wav");
+    ASSERT_EQ(runVexil(args + " --wav=" + first).exitCode, 0);
+    ASSERT_EQ(runVexil(args + " --wav=" + second).exitCode, 0);
+    const std::string wav = readFile(first);
+    EXPECT_TRUE(wav == readFile(second)) << "two runs gave different sound";
+
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le16(wav, 20), 1);  // PCM
+    EXPECT_EQ(le16(wav, 22), 2);
+    EXPECT_EQ(le32(wav, 24), kMusicSampleRate);
+    EXPECT_EQ(le16(wav, 34), 16);
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    // Every refresh up to the last key, and not a frame more.
+    ASSERT_EQ(le32(wav, 40), 4 * framesAtRefresh(kLastKey, kMusicSampleRate));
+    ASSERT_EQ(wav.size(), 44 + le32(wav, 40));
+
+    if (!songHasNotes(introSong())) GTEST_SKIP() << "the intro's song has no notes yet";
+    // The fade starts after the 80 closing frames; 63 ticks are 242 refreshes.
+    const double before = vexil::testing::rmsOf(refreshesOf(wav, 70, kEndingKey));
+    const double after = vexil::testing::rmsOf(refreshesOf(wav, kEndingKey + 80 + 320, kLastKey));
+    EXPECT_GT(before, 100.0);
+    EXPECT_GE(vexil::testing::decibels(before / std::max(after, 1.0)), 20.0) << before << " against " << after;
+}
+
+TEST(HeadlessWav, BadFileOrEmulatorEndsTheRunWithOneLine) {
+    const auto unwritable = runVexil("--headless --wav=/nonexistent-dir/out.wav");
+    EXPECT_EQ(unwritable.exitCode, 2);
+    EXPECT_EQ(unwritable.err, "vexil: cannot create WAV file '/nonexistent-dir/out.wav': No such file or directory\n");
+    EXPECT_EQ(unwritable.out, "");
+
+    const auto empty = runVexil("--headless --wav=");
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_NE(empty.err.find("'--wav' needs a file name"), std::string::npos) << empty.err;
+
+    const auto emulator = runVexil("--headless --opl=adlib");
+    EXPECT_EQ(emulator.exitCode, 2);
+    EXPECT_EQ(emulator.err.substr(0, emulator.err.find('\n')),
+              "vexil: bad value for --opl: 'adlib' (one of nuked, dosbox, mame, ken)");
+}
+
+}  // namespace
+}  // namespace vexil::host
