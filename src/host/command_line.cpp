@@ -49,6 +49,16 @@ OplEmulator parseOplEmulator(std::string_view text) {
     throw UsageError("bad value for --opl: '" + printable(text) + "' (one of nuked, dosbox, mame, ken)");
 }
 
+// R:FILE, the refresh first: a file name may hold colons of its own.
+void parseScreenshot(HostOptions& options, std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        throw UsageError("bad value for --screenshot: '" + printable(text) + "' (REFRESH:FILE, e.g. 300:running.png)");
+    }
+    options.screenshotRefresh = parseNumber("screenshot", text.substr(0, colon), kMaxRefresh);
+    options.screenshotPath = parsePath("screenshot", text.substr(colon + 1));
+}
+
 std::vector<std::uint64_t> parseKeyList(std::string_view text) {
     std::vector<std::uint64_t> keys;
     if (text.empty()) return keys;
@@ -94,6 +104,7 @@ const std::vector<OptionSpec>& optionSpecs() {
         {"quit-at", true,
          [](HostOptions& o, std::string_view v) { o.quitAt = parseNumber("quit-at", v, kMaxRefresh); }},
         {"dump-to", true, [](HostOptions& o, std::string_view v) { o.dumpTo = parseNumber("dump-to", v, kMaxRefresh); }},
+        {"screenshot", true, parseScreenshot},
     };
     return specs;
 }
@@ -163,6 +174,8 @@ std::string usageText() {
            "  --wav=FILE         write the music of the whole run to FILE (16-bit PCM WAV)\n"
            "  --opl=NAME         the OPL2 emulator: nuked (the default), dosbox, mame, ken\n"
            "  --quit-at=R        press the window's close button when refresh R ends\n"
+           "  --screenshot=R:FILE\n"
+           "                     write the screen of refresh R to FILE as a PNG\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";
 }

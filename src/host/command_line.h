@@ -32,6 +32,8 @@ struct HostOptions {
     std::uint64_t dumpFrom = 0;
     std::uint64_t dumpTo = UINT64_MAX;
     std::optional<std::uint64_t> quitAt;
+    std::uint64_t screenshotRefresh = 0;
+    std::string screenshotPath;  // empty: no screenshot
     std::vector<std::string> words;
 };
 

@@ -23,6 +23,8 @@ int runHeadless(const HostOptions& options) {
     config.dumpFrom = options.dumpFrom;
     config.dumpTo = options.dumpTo;
     config.quitAt = options.quitAt;
+    config.screenshotRefresh = options.screenshotRefresh;
+    config.screenshotPath = options.screenshotPath;
 
     auto machine = std::make_unique<VirtualMachine>(config);
     // The song is rendered only when someone listens: it costs more than

@@ -15,6 +15,7 @@ VirtualMachine::VirtualMachine(VirtualMachineConfig config) : config_(std::move(
             throw std::runtime_error("cannot create dump file '" + config_.dumpPath + "': " + std::strerror(errno));
         }
     }
+    if (!config_.screenshotPath.empty()) screenshot_.emplace(config_.screenshotRefresh, config_.screenshotPath);
     deliverKeys();  // keystrokes typed before the program started
     hurrying_ = config_.quitAt && *config_.quitAt == 0;
 }
@@ -31,6 +32,7 @@ void VirtualMachine::finish() {
         dump_ = nullptr;
         if (failed || closeFailed) throw std::runtime_error("cannot write dump file '" + config_.dumpPath + "'");
     }
+    if (screenshot_) screenshot_->finish(refresh_);
 }
 
 namespace {
@@ -50,6 +52,9 @@ void VirtualMachine::deliverKeys() {
 // its closing phase, end screen and farewell without pause.
 void VirtualMachine::advanceRefresh() {
     if (hurrying_) return;
+    // A refresh without a present shows what stands in video memory: the
+    // flash, or the end screen while the farewell waits for a key.
+    if (screenshot_ && mode_ == VideoMode::kGraphics320x200) screenshot_->offer(refresh_, video_, palette_);
     ++refresh_;
     if (listener_) listener_->refreshEnded(refresh_);
     deliverKeys();
@@ -94,6 +99,7 @@ void VirtualMachine::waitRetraceEnd() {
 void VirtualMachine::present(const FrameBuffer& frame) {
     std::memcpy(video_.pixels.data(), frame.pixels.data(), kScreenBytes);
     if (trace_.enabled()) trace_.line("MachineServices::present crc=%08x", crc32Of(video_.pixels));
+    if (screenshot_) screenshot_->offer(refresh_, video_, palette_);
     writeDumpRecord();
 }
 

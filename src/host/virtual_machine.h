@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/key_buffer.h"
+#include "host/screenshot.h"
 #include "host/text_console.h"
 #include "host/trace_log.h"
 #include "host/vga_palette.h"
@@ -56,6 +57,9 @@ struct VirtualMachineConfig {
     // The window's close button, pressed when this refresh ends (0: before
     // the program starts). From then on the intro hurries to its end.
     std::optional<std::uint64_t> quitAt;
+    // A PNG of the visible screen of this refresh, when a path is given.
+    std::uint64_t screenshotRefresh = 0;
+    std::string screenshotPath;
 };
 
 class VirtualMachine final : public MachineServices {
@@ -82,7 +86,7 @@ public:
     void setTimeListener(VirtualTimeListener* listener) { listener_ = listener; }
     TraceLog& trace() { return trace_; }
     // Flushes and closes the trace and dump; throws std::runtime_error when a
-    // write failed.
+    // write failed or the screenshot's refresh never came.
     void finish();
 
     std::uint64_t refresh() const { return refresh_; }
@@ -105,6 +109,7 @@ private:
     KeyBuffer keyboard_;
     TraceLog trace_;
     std::FILE* dump_ = nullptr;
+    std::optional<Screenshot> screenshot_;
     VirtualTimeListener* listener_ = nullptr;
     std::size_t nextKey_ = 0;
     std::uint64_t refresh_ = 0;
