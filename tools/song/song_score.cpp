@@ -317,6 +317,8 @@ std::vector<std::uint8_t> compileScore(std::istream& score, const std::string& f
             const Pattern p = parsePattern(reader, *line, defined);
             std::copy(p.begin(), p.end(), module.begin() + static_cast<std::ptrdiff_t>(kPatternsOffset + *n * kPatternBytes));
             patternDone[static_cast<std::size_t>(*n)] = true;
+        } else if (parseDecimal(what)) {
+            reader.fail(line->number, "row " + what + " stands outside a pattern (each holds 64 rows)");
         } else {
             reader.fail(line->number, "expected 'instrument', 'order' or 'pattern', found '" + what + "'");
         }

@@ -1,0 +1,295 @@
+// The intro's song: the module's layout, how libadplug's HSC player takes
+// it, its mix through every emulator, and the score compiler's errors.
+#include <adplug/silentopl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "machine/music_module.h"
+#include "song_render.h"
+#include "song_score.h"
+#include "test_support.h"
+
+namespace vexil::song {
+namespace {
+
+constexpr int kRowsPerLoop = 11 * 64;
+constexpr int kTicksPerLoop = kRowsPerLoop * 2;
+constexpr int kRate = 44100;
+
+std::vector<std::uint8_t> songBytes() {
+    const MusicModule song = introSong();
+    return {song.begin(), song.end()};
+}
+
+std::uint8_t cellByte(const std::vector<std::uint8_t>& m, int pattern, int row, int channel, int which) {
+    return m[kPatternsOffset + static_cast<std::size_t>(pattern) * kPatternBytes +
+             static_cast<std::size_t>(row * 9 + channel) * 2 + static_cast<std::size_t>(which)];
+}
+
+TEST(IntroSong, HasTheHscLayoutWithNineInstrumentsAndTheLoopingOrderList) {
+    const auto m = songBytes();
+    ASSERT_EQ(m.size(), 6196u);
+    for (std::size_t i = 0; i < 9; ++i) {
+        // a defined instrument sounds: both operators have an attack rate
+        EXPECT_NE(m[i * 12 + 4] & 0xF0, 0) << "carrier attack of instrument " << i;
+        EXPECT_NE(m[i * 12 + 5] & 0xF0, 0) << "modulator attack of instrument " << i;
+        EXPECT_EQ(m[i * 12 + 8] & 0xF0, 0) << "unused C0 bits of instrument " << i;
+    }
+    EXPECT_TRUE(std::all_of(m.begin() + 9 * 12, m.begin() + 1536, [](auto b) { return b == 0; }))
+        << "instruments 9..127 must be all zero";
+    const std::vector<std::uint8_t> order(m.begin() + 1536, m.begin() + 1587);
+    std::vector<std::uint8_t> expected = {0, 0, 1, 1, 2, 2, 1, 1, 2, 2, 3, 0xFF};
+    expected.resize(51, 0);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(m.back(), 0);
+}
+
+TEST(IntroSong, EveryCellIsANoteTheReplayPlaysAKeyOffOrADefinedInstrument) {
+    const auto m = songBytes();
+    for (int p = 0; p < 4; ++p) {
+        for (int row = 0; row < 64; ++row) {
+            for (int c = 0; c < 9; ++c) {
+                const std::uint8_t note = cellByte(m, p, row, c, 0);
+                const std::uint8_t effect = cellByte(m, p, row, c, 1);
+                SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(row) + " channel " +
+                             std::to_string(c));
+                if (note >= kInstrumentCell) {
+                    EXPECT_LT(effect, 9) << "switches to an undefined instrument";
+                } else {
+                    EXPECT_TRUE(note == kNoteNone || note == kNoteKeyOff || (note >= kNoteLowest && note <= kNoteHighest))
+                        << "note byte " << int(note);
+                    // slides could push the F-number out of its octave; this song has none
+                    EXPECT_FALSE((effect >> 4) == 1 || (effect >> 4) == 2) << "slide " << int(effect);
+                }
+            }
+        }
+    }
+}
+
+TEST(IntroSong, LibadplugLoadsItWithElevenOrdersFourPatternsAndNineInstruments) {
+    CSilentopl chip;
+    const auto player = loadModule(songBytes(), chip);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->getorders(), 11u);
+    EXPECT_EQ(player->getpatterns(), 4u);
+    EXPECT_EQ(player->getinstruments(), 9u);
+    EXPECT_EQ(player->getspeed(), 2u);
+}
+
+TEST(IntroSong, LoopsBackToPositionZeroAfter704Rows) {
+    CSilentopl chip;
+    const auto player = loadModule(songBytes(), chip);
+    ASSERT_NE(player, nullptr);
+    // Each row plays on the first of its two ticks; note where the song is
+    // after every row of the first pass.
+    int rowsPlayed = 0;
+    for (int tick = 0; tick < kTicksPerLoop; ++tick) {
+        const bool stillFirstPass = player->update();
+        if (tick % 2 == 0) {
+            ++rowsPlayed;
+            ASSERT_TRUE(stillFirstPass) << "the song ended early, after " << rowsPlayed << " rows";
+            const int position = (rowsPlayed - 1) / 64;
+            const int nextRow = rowsPlayed % 64;
+            const int nextPosition = nextRow == 0 ? position + 1 : position;
+            if (nextPosition < 11) {
+                ASSERT_EQ(player->getorder(), static_cast<unsigned>(nextPosition)) << "after row " << rowsPlayed;
+                ASSERT_EQ(player->getrow(), static_cast<unsigned>(nextRow)) << "after row " << rowsPlayed;
+            }
+        }
+        EXPECT_EQ(player->getspeed(), 2u);
+    }
+    EXPECT_EQ(rowsPlayed, kRowsPerLoop);
+    // Row 705 is position 0, row 0 again, and the player reports the loop.
+    EXPECT_FALSE(player->update());
+    EXPECT_EQ(player->getorder(), 0u);
+    EXPECT_EQ(player->getrow(), 1u);
+}
+
+class IntroSongEmulator : public ::testing::TestWithParam<Emulator> {};
+
+TEST_P(IntroSongEmulator, OneLoopPeaksBelowFullScale) {
+    const Rendering r = renderModule(songBytes(), GetParam(), kRate, kTicksPerLoop);
+    ASSERT_GT(r.mono.size(), 77u * kRate);
+    EXPECT_LT(r.peak, 32767) << emulatorName(GetParam()) << " clips";
+    EXPECT_GT(r.peak, 32767 / 16) << emulatorName(GetParam()) << " is barely audible";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEmulators, IntroSongEmulator, ::testing::ValuesIn(kEmulators),
+                         [](const auto& p) { return std::string(emulatorName(p.param)); });
+
+double rmsOf(const std::vector<std::int16_t>& s) {
+    double sum = 0;
+    for (auto v : s) sum += double(v) * v;
+    return std::sqrt(sum / std::max<std::size_t>(s.size(), 1));
+}
+
+// Every channel heard alone through the default emulator: it sounds, and it
+// is neither drowned by nor drowning the loudest one.
+TEST(IntroSong, EveryChannelSoundsAndNoneDrownsAnother) {
+    std::vector<double> rms;
+    for (int c = 0; c < 9; ++c) {
+        const Rendering r = renderModule(soloChannel(songBytes(), c), Emulator::Nuked, kRate, kTicksPerLoop);
+        rms.push_back(rmsOf(r.mono));
+        EXPECT_GT(r.peak, 500) << "channel " << c << " is silent";
+    }
+    const double loudest = *std::max_element(rms.begin(), rms.end());
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_GT(rms[static_cast<std::size_t>(c)], loudest / 10) << "channel " << c << " is over 20 dB under the loudest";
+    }
+}
+
+// ---- the score compiler
+
+// A small score that compiles: three instruments, empty patterns but for a
+// few cells, with the given line substituted for line `replace` (1-based).
+std::string fixtureScore() {
+    std::ostringstream s;
+    s << "; fixture\n"                                                                      // 1
+      << "instrument 0 bell connection fm feedback 3 tune 5\n"                             // 2
+      << "  carrier mult 1 level 5 ksl 1 attack 15 decay 4 sustain 2 release 6 wave 1 flags hold+vib\n"  // 3
+      << "  modulator mult 7 level 30 ksl 3 attack 14 decay 5 sustain 3 release 7 wave 2 flags am+ksr\n"  // 4
+      << "instrument 1 organ connection additive feedback 0 tune 0\n"                      // 5
+      << "  modulator mult 2 level 6 ksl 2 attack 15 decay 0 sustain 0 release 7 wave 0 flags -\n"       // 6
+      << "  carrier mult 1 level 4 ksl 0 attack 15 decay 0 sustain 0 release 7 wave 0 flags hold\n"      // 7
+      << "order 0 1 2 3 loop\n";                                                           // 8
+    for (int p = 0; p < 4; ++p) {
+        s << "pattern " << p << "\n";  // line 9 + 65p
+        for (int row = 0; row < 64; ++row) {
+            char line[16];
+            std::snprintf(line, sizeof line, "%02d |", row);
+            s << line;
+            for (int c = 0; c < 9; ++c) {
+                if (p == 0 && row == 0 && c == 0) s << " C-4 .. A2";
+                else if (p == 0 && row == 1 && c == 0) s << " === .. ..";
+                else if (p == 0 && row == 2 && c == 1) s << " --- 01 ..";
+                else if (p == 0 && row == 3 && c == 8) s << " C#0 .. ..";
+                else if (p == 0 && row == 4 && c == 8) s << " C-8 .. F0";
+                else s << " --- .. ..";
+                s << (c < 8 ? " |" : "\n");
+            }
+        }
+    }
+    return s.str();
+}
+
+std::string withLine(const std::string& score, int lineNumber, const std::string& replacement) {
+    std::istringstream in(score);
+    std::ostringstream out;
+    int n = 0;
+    for (std::string line; std::getline(in, line);) out << (++n == lineNumber ? replacement : line) << "\n";
+    return out.str();
+}
+
+std::string withoutLine(const std::string& score, int lineNumber) {
+    std::istringstream in(score);
+    std::ostringstream out;
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (++n != lineNumber) out << line << "\n";
+    }
+    return out.str();
+}
+
+std::string compileError(const std::string& score) {
+    std::istringstream in(score);
+    try {
+        compileScore(in, "fixture.txt");
+    } catch (const ScoreError& e) {
+        return e.what();
+    }
+    return "(compiled)";
+}
+
+TEST(SongScore, EncodesInstrumentFieldsTheWayTheReplayLoadsThem) {
+    std::istringstream in(fixtureScore());
+    const auto m = compileScore(in, "fixture.txt");
+    ASSERT_EQ(m.size(), 6196u);
+    // bell: carrier VIB+EG mult 1, modulator AM+KSR mult 7; KSL 1 is stored
+    // as 11b and KSL 3 as 01b because the loader flips bit 7 when bit 6 is set.
+    const std::vector<std::uint8_t> bell = {0x61, 0x97, 0xC5, 0x5E, 0xF4, 0xE5, 0x26, 0x37, 0x06, 0x01, 0x02, 0x50};
+    EXPECT_EQ(std::vector<std::uint8_t>(m.begin(), m.begin() + 12), bell);
+    // organ: additive, KSL 2 stays 10b, operators given in either order
+    const std::vector<std::uint8_t> organ = {0x21, 0x02, 0x04, 0x86, 0xF0, 0xF0, 0x07, 0x07, 0x01, 0x00, 0x00, 0x00};
+    EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 12, m.begin() + 24), organ);
+    EXPECT_TRUE(std::all_of(m.begin() + 24, m.begin() + 1536, [](auto b) { return b == 0; }));
+    EXPECT_EQ(m[1536 + 4], 0xFF);
+    EXPECT_EQ(m[1536 + 5], 0x00);
+    const std::vector<std::uint8_t> cells = {48, 0xA2, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<std::uint8_t>(m.begin() + 1587, m.begin() + 1587 + 6), cells);  // C-4 with A2
+    EXPECT_EQ(m[1587 + 18], kNoteKeyOff);
+    EXPECT_EQ(m[1587 + 2 * 18 + 2], 0x80);  // instrument change on channel 1
+    EXPECT_EQ(m[1587 + 2 * 18 + 3], 0x01);
+    EXPECT_EQ(m[1587 + 3 * 18 + 16], 1);    // C#0, the lowest note
+    EXPECT_EQ(m[1587 + 4 * 18 + 16], 96);   // C-8, the highest
+    EXPECT_EQ(m[1587 + 4 * 18 + 17], 0xF0);
+}
+
+TEST(SongScore, RejectsAMalformedScoreNamingTheLine) {
+    const std::string good = fixtureScore();
+    const std::string row5 = "05 | --- .. .. | --- .. .. | --- .. .. | --- .. .. | --- .. .. | --- .. .. | --- .. .. | --- .. ..";
+    struct Case {
+        std::string score;
+        std::string error;
+    };
+    const Case cases[] = {
+        {withLine(good, 15, row5 + " | H-4 .. .."), "fixture.txt:15: note 'H-4' is not like C-4"},
+        {withLine(good, 15, row5 + " | C-0 .. .."), "fixture.txt:15: note C-0 is outside C#0..C-8"},
+        {withLine(good, 15, row5 + " | C#8 .. .."), "fixture.txt:15: note C#8 is outside"},
+        {withLine(good, 15, row5 + " | C-4 .. 1"), "fixture.txt:15: effect '1' is not two hex digits"},
+        {withLine(good, 15, row5 + " | C-4 01 .."), "fixture.txt:15: an instrument change takes the whole cell"},
+        {withLine(good, 15, row5 + " | --- 05 .."), "fixture.txt:15: instrument 05 is not defined"},
+        {withLine(good, 15, row5), "fixture.txt:15: a row needs 9 cells"},
+        {withLine(good, 15, "06" + row5.substr(2) + " | --- .. .."), "fixture.txt:15: expected row 5, found row 06"},
+        {withoutLine(good, 74), "fixture.txt:74: row 00 stands outside a pattern"},
+        {withoutLine(good, 73), "fixture.txt:73: pattern 0 has 63 rows, needs 64"},
+        {withLine(good, 3, "  carrier mult 1 level 64 ksl 1 attack 15 decay 4 sustain 2 release 6 wave 1 flags -"),
+         "fixture.txt:3: 'level' must be 0..63, not '64'"},
+        {withLine(good, 3, "  carrier mult 1 level 5 ksl 1 attack 15 decay 4 sustain 2 release 6 wave 1"),
+         "fixture.txt:3: 'flags' is missing"},
+        {withLine(good, 3, "  carrier mult 1 level 5 ksl 1 attack 15 decay 4 sustain 2 release 6 wave 1 flags loud"),
+         "fixture.txt:3: unknown flag 'loud'"},
+        {withLine(good, 3, "  carrier mult 1 level 5 ksl 1 attack 15 decay 4 sustain 2 release 6 wave 1 flags - colour 3"),
+         "fixture.txt:3: unknown field 'colour'"},
+        {withLine(good, 4, "  carrier mult 1 level 5 ksl 1 attack 15 decay 4 sustain 2 release 6 wave 1 flags -"),
+         "fixture.txt:4: the carrier is given twice"},
+        {withLine(good, 5, "instrument 0 organ connection additive feedback 0 tune 0"),
+         "fixture.txt:5: instrument 0 is defined twice"},
+        {withLine(good, 2, "instrument 0 bell connection fm feedback 8 tune 5"), "fixture.txt:2: 'feedback' must be 0..7"},
+        {withLine(good, 8, "order 0 1 4 loop"), "fixture.txt:8: order entry '4' is not a pattern"},
+        {withLine(good, 8, "order loop"), "fixture.txt:8: the order list must start with a pattern"},
+        {withLine(good, 1, "tempo 125"), "fixture.txt:1: expected 'instrument', 'order' or 'pattern'"},
+        {withLine(good, 9 + 65 * 3, "pattern 2"), "fixture.txt:204: pattern 2 is given twice"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = compileError(c.score);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "expected: " << c.error << "\n     got: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(SongScore, GeneratorExitsWithCode2AndOneLineOnABadScore) {
+    const std::string score = testing::tempPath("bad_score.txt");
+    const std::string output = testing::tempPath("bad_song.cpp");
+    {
+        std::FILE* f = std::fopen(score.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        const std::string text = withLine(fixtureScore(), 8, "order 0 1 2 3 loop 9");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+    const std::string errors = testing::tempPath("bad_score.err");
+    const std::string command = std::string(VEXIL_SONG_GENERATOR) + " " + score + " " + output + " 2>" + errors;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(testing::readFile(errors), score + ":8: order entry '9' is not a pattern 0..3 or 'loop'\n");
+    EXPECT_TRUE(testing::readFile(output).empty()) << "no module source is written for a bad score";
+}
+
+}  // namespace
+}  // namespace vexil::song
