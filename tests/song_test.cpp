@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
+#include <ostream>
 #include <sstream>
 
 #include "machine/music_module.h"
@@ -15,6 +17,10 @@
 #include "test_support.h"
 
 namespace vexil::song {
+
+// Names the emulator in test output.
+void PrintTo(Emulator e, std::ostream* os) { *os << emulatorName(e); }
+
 namespace {
 
 constexpr int kRowsPerLoop = 11 * 64;
@@ -131,9 +137,15 @@ double rmsOf(const std::vector<std::int16_t>& s) {
 // Every channel heard alone through the default emulator: it sounds, and it
 // is neither drowned by nor drowning the loudest one.
 TEST(IntroSong, EveryChannelSoundsAndNoneDrownsAnother) {
+    std::vector<std::future<Rendering>> solos;
+    for (int c = 0; c < 9; ++c) {
+        solos.push_back(std::async(std::launch::async, [c] {
+            return renderModule(soloChannel(songBytes(), c), Emulator::Nuked, kRate, kTicksPerLoop);
+        }));
+    }
     std::vector<double> rms;
     for (int c = 0; c < 9; ++c) {
-        const Rendering r = renderModule(soloChannel(songBytes(), c), Emulator::Nuked, kRate, kTicksPerLoop);
+        const Rendering r = solos[static_cast<std::size_t>(c)].get();
         rms.push_back(rmsOf(r.mono));
         EXPECT_GT(r.peak, 500) << "channel " << c << " is silent";
     }
