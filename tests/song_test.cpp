@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "machine/music_module.h"
+#include "music_signal.h"
 #include "song_render.h"
 #include "song_score.h"
 #include "test_support.h"
@@ -19,13 +20,22 @@
 namespace vexil::song {
 
 // Names the emulator in test output.
-void PrintTo(Emulator e, std::ostream* os) { *os << emulatorName(e); }
+void PrintTo(OplEmulator e, std::ostream* os) { *os << host::oplEmulatorName(e); }
 
 namespace {
 
 constexpr int kRowsPerLoop = 11 * 64;
-constexpr int kTicksPerLoop = kRowsPerLoop * 2;
-constexpr int kRate = 44100;
+
+// libadplug's HSC player with the song loaded, on a chip that makes no sound.
+struct LoadedSong {
+    CSilentopl chip;
+    ChscPlayer player{&chip};
+    bool loaded = false;
+    LoadedSong() {
+        const MusicModule song = introSong();
+        loaded = player.load("song.hsc", host::ModuleProvider(song.data(), song.size()));
+    }
+};
 
 std::vector<std::uint8_t> songBytes() {
     const MusicModule song = introSong();
@@ -78,9 +88,9 @@ TEST(IntroSong, EveryCellIsANoteTheReplayPlaysAKeyOffOrADefinedInstrument) {
 }
 
 TEST(IntroSong, LibadplugLoadsItWithElevenOrdersFourPatternsAndNineInstruments) {
-    CSilentopl chip;
-    const auto player = loadModule(songBytes(), chip);
-    ASSERT_NE(player, nullptr);
+    LoadedSong song;
+    ASSERT_TRUE(song.loaded);
+    ChscPlayer* player = &song.player;
     EXPECT_EQ(player->getorders(), 11u);
     EXPECT_EQ(player->getpatterns(), 4u);
     EXPECT_EQ(player->getinstruments(), 9u);
@@ -88,9 +98,9 @@ TEST(IntroSong, LibadplugLoadsItWithElevenOrdersFourPatternsAndNineInstruments) 
 }
 
 TEST(IntroSong, LoopsBackToPositionZeroAfter704Rows) {
-    CSilentopl chip;
-    const auto player = loadModule(songBytes(), chip);
-    ASSERT_NE(player, nullptr);
+    LoadedSong song;
+    ASSERT_TRUE(song.loaded);
+    ChscPlayer* player = &song.player;
     // Each row plays on the first of its two ticks; note where the song is
     // after every row of the first pass.
     int rowsPlayed = 0;
@@ -116,23 +126,20 @@ TEST(IntroSong, LoopsBackToPositionZeroAfter704Rows) {
     EXPECT_EQ(player->getrow(), 1u);
 }
 
-class IntroSongEmulator : public ::testing::TestWithParam<Emulator> {};
+std::string nameOf(OplEmulator e) { return std::string(host::oplEmulatorName(e)); }
+
+// Through the intro's music kit, as the intro plays it.
+class IntroSongEmulator : public ::testing::TestWithParam<OplEmulator> {};
 
 TEST_P(IntroSongEmulator, OneLoopPeaksBelowFullScale) {
-    const Rendering r = renderModule(songBytes(), GetParam(), kRate, kTicksPerLoop);
-    ASSERT_GT(r.mono.size(), 77u * kRate);
-    EXPECT_LT(r.peak, 32767) << emulatorName(GetParam()) << " clips";
-    EXPECT_GT(r.peak, 32767 / 16) << emulatorName(GetParam()) << " is barely audible";
+    const Rendering r = renderSong(introSong(), GetParam(), kTicksPerLoop);
+    ASSERT_GT(r.stereo.size(), 2u * 77 * host::kMusicSampleRate);
+    EXPECT_LT(r.peak, 32767) << nameOf(GetParam()) << " clips";
+    EXPECT_GT(r.peak, 32767 / 16) << nameOf(GetParam()) << " is barely audible";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEmulators, IntroSongEmulator, ::testing::ValuesIn(kEmulators),
-                         [](const auto& p) { return std::string(emulatorName(p.param)); });
-
-double rmsOf(const std::vector<std::int16_t>& s) {
-    double sum = 0;
-    for (auto v : s) sum += double(v) * v;
-    return std::sqrt(sum / std::max<std::size_t>(s.size(), 1));
-}
+                         [](const auto& p) { return nameOf(p.param); });
 
 // Every channel heard alone through the default emulator: it sounds, and it
 // is neither drowned by nor drowning the loudest one.
@@ -140,13 +147,14 @@ TEST(IntroSong, EveryChannelSoundsAndNoneDrownsAnother) {
     std::vector<std::future<Rendering>> solos;
     for (int c = 0; c < 9; ++c) {
         solos.push_back(std::async(std::launch::async, [c] {
-            return renderModule(soloChannel(songBytes(), c), Emulator::Nuked, kRate, kTicksPerLoop);
+            const auto solo = soloChannel(songBytes(), c);
+            return renderSong(MusicModule(solo.data(), kMusicModuleBytes), OplEmulator::Nuked, kTicksPerLoop);
         }));
     }
     std::vector<double> rms;
     for (int c = 0; c < 9; ++c) {
         const Rendering r = solos[static_cast<std::size_t>(c)].get();
-        rms.push_back(rmsOf(r.mono));
+        rms.push_back(testing::rmsOf(r.stereo));
         EXPECT_GT(r.peak, 500) << "channel " << c << " is silent";
     }
     const double loudest = *std::max_element(rms.begin(), rms.end());
@@ -157,8 +165,8 @@ TEST(IntroSong, EveryChannelSoundsAndNoneDrownsAnother) {
 
 // ---- the score compiler
 
-// A small score that compiles: three instruments, empty patterns but for a
-// few cells, with the given line substituted for line `replace` (1-based).
+// A small score that compiles: two instruments and four patterns, empty but
+// for a few cells in pattern 0 (its header is line 9, its rows 10..73).
 std::string fixtureScore() {
     std::ostringstream s;
     s << "; fixture\n"                                                                      // 1

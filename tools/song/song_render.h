@@ -1,44 +1,41 @@
 #pragma once
-// Plays an HSC module through libadplug's HSC player into one of its OPL2
-// emulators, for listening to the song off line and for checking its mix.
+// Plays an HSC module through the intro's own music kit (libadplug's HSC
+// replay on one of its OPL2 emulators), for listening to the song off line
+// and for checking its mix.
 #include <adplug/hsc.h>
 #include <adplug/opl.h>
 
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
+
+#include "host/audio/opl_emulator.h"
+#include "host/audio/opl_music.h"
+#include "host/audio/module_provider.h"
+#include "machine/music_module.h"
 
 namespace vexil::song {
 
-enum class Emulator { Nuked, Mame, Ken, Woody };
+using host::OplEmulator;
 
-inline constexpr Emulator kEmulators[] = {Emulator::Nuked, Emulator::Mame, Emulator::Ken, Emulator::Woody};
+inline constexpr OplEmulator kEmulators[] = {OplEmulator::Nuked, OplEmulator::Dosbox, OplEmulator::Mame,
+                                             OplEmulator::Ken};
 
-const char* emulatorName(Emulator e);
-bool emulatorFromName(const std::string& name, Emulator& e);
-
-// A chip emulator giving 16-bit samples at the given rate.
-std::unique_ptr<Copl> makeEmulator(Emulator e, int rate);
-
-// Loads the module (a copy is taken) into a player on the given chip, or
-// gives null when the player refuses it.
-std::unique_ptr<ChscPlayer> loadModule(std::span<const std::uint8_t> module, Copl& chip);
+// One pass through the intro song: 11 positions x 64 rows x 2 ticks.
+inline constexpr int kTicksPerLoop = 11 * 64 * 2;
 
 // The module with every channel but one emptied, so only that one sounds.
 std::vector<std::uint8_t> soloChannel(std::span<const std::uint8_t> module, int channel);
 
 struct Rendering {
-    std::vector<std::int16_t> mono;  // one sample per frame (the left channel of stereo emulators)
-    int peak = 0;                    // largest |sample| over every channel the emulator wrote
+    std::vector<std::int16_t> stereo;  // interleaved left, right
+    int peak = 0;                      // largest |sample| on either side
 };
 
-// Plays the given number of player ticks (one loop of the intro song is
-// 11 x 64 rows x 2 ticks) and gives the samples.
-Rendering renderModule(std::span<const std::uint8_t> module, Emulator e, int rate, int ticks);
-
-// A 16-bit mono PCM WAV file; false when it cannot be written.
-bool writeWav(const std::string& path, const std::vector<std::int16_t>& samples, int rate);
+// Starts the module on a fresh music kit and renders until the song has
+// advanced the given number of timer ticks, plus one tick of release.
+Rendering renderSong(MusicModule module, OplEmulator emulator, int ticks,
+                     unsigned sampleRate = host::kMusicSampleRate);
 
 }  // namespace vexil::song
