@@ -17,11 +17,12 @@
 #include "song_score.h"
 #include "test_support.h"
 
-namespace vexil::song {
-
+namespace vexil::host {
 // Names the emulator in test output.
-void PrintTo(OplEmulator e, std::ostream* os) { *os << host::oplEmulatorName(e); }
+void PrintTo(OplEmulator e, std::ostream* os) { *os << oplEmulatorName(e); }
+}  // namespace vexil::host
 
+namespace vexil::song {
 namespace {
 
 constexpr int kRowsPerLoop = 11 * 64;
