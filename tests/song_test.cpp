@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
-#include <ostream>
 #include <sstream>
 
 #include "machine/music_module.h"
@@ -16,11 +15,6 @@
 #include "song_render.h"
 #include "song_score.h"
 #include "test_support.h"
-
-namespace vexil::host {
-// Names the emulator in test output.
-void PrintTo(OplEmulator e, std::ostream* os) { *os << oplEmulatorName(e); }
-}  // namespace vexil::host
 
 namespace vexil::song {
 namespace {
