@@ -8,6 +8,8 @@
 #include "effects/starfield.h"
 #include "host/virtual_machine.h"
 #include "picture/frame_buffer.h"
+#include "text/intro_texts.h"
+#include "text/typewriter.h"
 
 namespace {
 
@@ -56,9 +58,9 @@ void BM_PlasmaBandRender(benchmark::State& state) {
 }
 BENCHMARK(BM_PlasmaBandRender);
 
-// One running frame without the wait: spawns, drift, the text layer's copy
-// (what the typewriter's page step costs at least), the stars, the band, the
-// present onto the virtual machine's screen and the clear.
+// One whole running frame on the virtual machine, in the intro's order:
+// spawns, drift, the typewriter's page step, the stars, the band, the wait
+// (which only moves virtual time on), the present, the clear, the key check.
 void BM_RunningFrame(benchmark::State& state) {
     auto field = std::make_unique<Starfield>(runningField());
     PlasmaBand band;
@@ -66,16 +68,19 @@ void BM_RunningFrame(benchmark::State& state) {
     auto layer = std::make_unique<TextLayer>();
     host::VirtualMachineConfig config;
     auto machine = std::make_unique<host::VirtualMachine>(config);
+    Typewriter typewriter(*layer, *machine);
+    typewriter.reset(IntroPages);
     for (auto _ : state) {
         field->spawn();
         field->spawn();
         field->drift();
-        layer->copyOnto(*frame);
+        typewriter.pageStep(*frame);
         field->render(*frame);
         band.render(*frame);
+        machine->waitRetraceEnd();
         machine->present(*frame);
         frame->clear();
-        benchmark::ClobberMemory();
+        benchmark::DoNotOptimize(machine->keyWaiting());
     }
 }
 BENCHMARK(BM_RunningFrame);
