@@ -20,15 +20,21 @@ struct OplMusic::Mailbox {
     std::array<std::uint8_t, kMusicModuleBytes> module{};
 };
 
+unsigned emulatorRateFor(OplEmulator emulator, unsigned outputRate) {
+    return emulator == OplEmulator::Nuked ? kOplChipRate : outputRate;
+}
+
 OplMusic::OplMusic(Config config)
     : emulatorKind_(config.emulator),
       sampleRate_(config.sampleRate),
       cardPresent_(config.cardPresent),
       mailbox_(std::make_unique<Mailbox>()),
-      chip_(makeOplEmulator(config.emulator, config.sampleRate)),
+      chip_(makeOplEmulator(config.emulator, emulatorRateFor(config.emulator, config.sampleRate))),
       filter_(*chip_),
       player_(std::make_unique<ChscPlayer>(&filter_)),
       clock_(config.sampleRate) {
+    const unsigned chipRate = emulatorRateFor(config.emulator, config.sampleRate);
+    if (chipRate != config.sampleRate) resampler_ = std::make_unique<Resampler>(chipRate, config.sampleRate);
     filter_.init();
 }
 
@@ -113,7 +119,7 @@ void OplMusic::render(std::int16_t* out, std::size_t frames) {
     while (frames > 0) {
         std::uint64_t n = std::min<std::uint64_t>(frames, clock_.framesToTick());
         if (resetAtFrame_ != kNoReset) n = std::min(n, resetAtFrame_ - frames_);
-        filter_.update(out, static_cast<int>(n));
+        renderChip(out, static_cast<std::size_t>(n));
         out += 2 * n;
         frames -= n;
         frames_ += n;
@@ -127,6 +133,14 @@ void OplMusic::render(std::int16_t* out, std::size_t frames) {
         }
     }
     publish();
+}
+
+void OplMusic::renderChip(std::int16_t* out, std::size_t frames) {
+    if (!resampler_) {
+        filter_.update(out, static_cast<int>(frames));
+        return;
+    }
+    resampler_->produce(out, frames, [this](std::int16_t* in, std::size_t n) { filter_.update(in, static_cast<int>(n)); });
 }
 
 void OplMusic::publish() {

@@ -34,7 +34,8 @@
 //            While idle, stop does nothing.
 //   detect   found or not found, as the host decides (setCardPresent).
 //
-// Output: interleaved stereo, 16-bit signed, at the rate given.
+// Output: interleaved stereo, 16-bit signed, at the rate given (see
+// emulatorRateFor for how each emulator gets there).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,7 @@
 
 #include "host/audio/opl_emulator.h"
 #include "host/audio/opl_fade_filter.h"
+#include "host/audio/resampler.h"
 #include "host/audio/tick_clock.h"
 #include "machine/music_player.h"
 
@@ -50,9 +52,18 @@ class ChscPlayer;
 
 namespace vexil::host {
 
-// The output rate the hosts use: the emulators make their samples straight
-// at this rate (measured against 49,716 Hz and resampling: see bench/).
+// The output rate the hosts use.
 inline constexpr unsigned kMusicSampleRate = 48'000;
+// The OPL2's own rate: its 14.318 MHz crystal / 288.
+inline constexpr unsigned kOplChipRate = 49'716;
+
+// The rate the emulator runs at for an output rate. Nuked runs at the chip's
+// rate and our resampler brings it to the output rate (its own resampling is
+// a straight line between chip samples, whose images of a 7.4 kHz tone lie
+// only 29 dB down at 48 kHz, against 55 dB at the chip's rate). The others
+// make their samples at the output rate as cleanly as at the chip's (55 to
+// 82 dB down either way), so they run at the output rate.
+unsigned emulatorRateFor(OplEmulator emulator, unsigned outputRate);
 
 enum class MusicState : std::uint8_t { Idle, Playing, Fading };
 
@@ -101,6 +112,7 @@ private:
     void takeRequests();
     void tick();
     void publish();
+    void renderChip(std::int16_t* out, std::size_t frames);
 
     const OplEmulator emulatorKind_;
     const unsigned sampleRate_;
@@ -116,6 +128,7 @@ private:
     std::unique_ptr<Copl> chip_;
     OplFadeFilter filter_;
     std::unique_ptr<ChscPlayer> player_;
+    std::unique_ptr<Resampler> resampler_;  // when the chip runs at another rate
     TickClock clock_;
     MusicState state_ = MusicState::Idle;
     std::uint64_t frames_ = 0;
