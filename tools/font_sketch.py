@@ -8,9 +8,13 @@ nib it was touched: grey 9 at the nib's ends (the stroke's edges) up to 13 at
 its middle (the core), 14/15 on a few core pixels of the widest parts. The
 ball sprite is set on top at its place. The result is only a first draft:
 the grids in data/font/ were finished by hand, and this script is not part of
-the build. Run it with a glyph name to print a draft:
+the build. Run it with a glyph name to print a draft, write drafts over the
+grids (all but the hand-finished ones, or the names given), or draw a
+preview of the grids as they stand, broken ones too:
 
     tools/font_sketch.py a b c
+    tools/font_sketch.py --write data/font [NAME...]
+    tools/font_sketch.py --preview data/font preview.png
 """
 import math
 import sys
@@ -269,6 +273,10 @@ def text(grid):
 
 
 
+# Grids drawn or finished by hand; a bare --write leaves them alone.
+HAND_FINISHED = {"a", "b", "d", "i", "k", "l", "p", "t"}
+
+
 def write_all(directory):
     """Writes every letter and digit draft; prints where the ink bounds miss."""
     import re
@@ -277,7 +285,7 @@ def write_all(directory):
         m = re.match(r"\s*\{(-?\d+), (-?\d+), (-?\d+), (-?\d+),.*//\s*(\S+)", line)
         if m:
             bounds[m.group(5)] = tuple(int(m.group(i)) for i in range(1, 5))
-    names = sys.argv[3:] or list(G)
+    names = sys.argv[3:] or [n for n in G if n not in HAND_FINISHED]
     for name in names:
         want = bounds[name]
         m = [1.0, 0.0, 1.0, 0.0]
