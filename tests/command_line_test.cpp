@@ -31,6 +31,13 @@ TEST(CommandLine, ValuesAreParsed) {
     EXPECT_EQ(o.dumpTo, 9u);
     ASSERT_TRUE(o.keys.has_value());
     EXPECT_TRUE(o.keys->empty());
+
+    const auto r = parseCommandLine({"--record=a:b.mkv", "--record-size=7680x200", "--record-lossless", "--force"});
+    EXPECT_EQ(r.recordPath, "a:b.mkv");
+    EXPECT_EQ(r.recordSize, (vexil::host::PictureSize{7680, 200}));
+    EXPECT_TRUE(r.recordLossless);
+    EXPECT_TRUE(r.force);
+    EXPECT_EQ(parseCommandLine({"--record=x.mp4"}).recordSize, (vexil::host::PictureSize{1600, 1200}));
 }
 
 TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
@@ -49,6 +56,17 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
         {"--headless", "--headless"},
         {"--dump-from=9", "--dump-to=3"},
         {"---"},
+        {"--record="},
+        {"--record-size=640x400"},  // without --record
+        {"--record-lossless"},
+        {"--record=x.mp4", "--record-size=1601x1200"},
+        {"--record=x.mp4", "--record-size=1600x1199"},
+        {"--record=x.mp4", "--record-size=0x0"},
+        {"--record=x.mp4", "--record-size=7980x200"},  // more than 24 times across
+        {"--record=x.mp4", "--record-size=1600"},
+        {"--record=x.mp4", "--record-size=1600x"},
+        {"--record=x.mp4", "--record-size=+640x400"},
+        {"--record=x.mp4", "--record-size=640x400x2"},
     };
     for (const auto& args : bad) {
         std::string joined;

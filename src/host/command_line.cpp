@@ -78,6 +78,16 @@ std::vector<std::uint64_t> parseKeyList(std::string_view text) {
     return keys;
 }
 
+PictureSize parseSize(std::string_view name, std::string_view text) {
+    PictureSize size;
+    if (!parsePictureSize(std::string(text), size)) {
+        throw UsageError("bad value for --" + std::string(name) + ": '" + printable(text) +
+                         "' (WxH, a whole multiple of 320x200 up to " + std::to_string(320 * kMaxPictureScale) + "x" +
+                         std::to_string(200 * kMaxPictureScale) + ", such as 1600x1200)");
+    }
+    return size;
+}
+
 struct OptionSpec {
     std::string_view name;
     bool takesValue;
@@ -105,6 +115,17 @@ const std::vector<OptionSpec>& optionSpecs() {
          [](HostOptions& o, std::string_view v) { o.quitAt = parseNumber("quit-at", v, kMaxRefresh); }},
         {"dump-to", true, [](HostOptions& o, std::string_view v) { o.dumpTo = parseNumber("dump-to", v, kMaxRefresh); }},
         {"screenshot", true, parseScreenshot},
+        {"record", true,
+         [](HostOptions& o, std::string_view v) {
+             o.recordPath = parsePath("record", v);
+         }},
+        {"record-size", true,
+         [](HostOptions& o, std::string_view v) {
+             o.recordSize = parseSize("record-size", v);
+             o.recordSizeGiven = true;
+         }},
+        {"record-lossless", false, [](HostOptions& o, std::string_view) { o.recordLossless = true; }},
+        {"force", false, [](HostOptions& o, std::string_view) { o.force = true; }},
     };
     return specs;
 }
@@ -140,6 +161,10 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         spec->apply(options, eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1));
     }
     if (options.dumpFrom > options.dumpTo) throw UsageError("--dump-from is after --dump-to");
+    if (options.recordPath.empty() && (options.recordSizeGiven || options.recordLossless)) {
+        throw UsageError(std::string(options.recordSizeGiven ? "--record-size" : "--record-lossless") +
+                         " needs --record=FILE");
+    }
     return options;
 }
 
@@ -176,6 +201,12 @@ std::string usageText() {
            "  --quit-at=R        press the window's close button when refresh R ends\n"
            "  --screenshot=R:FILE\n"
            "                     write the screen of refresh R to FILE as a PNG\n"
+           "  --record=FILE      render the run on the virtual machine to a video with sound:\n"
+           "                     H.264 and AAC in .mp4, or .mkv; faster than real time\n"
+           "  --record-size=WxH  the video's size, a whole multiple of 320x200 (1600x1200)\n"
+           "  --record-lossless  lossless video and sound: FFV1 and FLAC in .mkv, or\n"
+           "                     lossless H.264 (RGB) and Apple Lossless in .mp4\n"
+           "  --force            let --record replace an existing file\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/audio/opl_emulator.h"
+#include "host/capture/picture_size.h"
 #include "machine/command_tail.h"
 
 namespace vexil::host {
@@ -34,6 +35,11 @@ struct HostOptions {
     std::optional<std::uint64_t> quitAt;
     std::uint64_t screenshotRefresh = 0;
     std::string screenshotPath;  // empty: no screenshot
+    std::string recordPath;  // a video of the run, .mp4 or .mkv
+    PictureSize recordSize;
+    bool recordSizeGiven = false;
+    bool recordLossless = false;
+    bool force = false;  // a recording may replace an existing file
     std::vector<std::string> words;
 };
 

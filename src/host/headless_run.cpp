@@ -6,18 +6,22 @@
 #include "host/audio/opl_music.h"
 #include "host/audio/virtual_sound.h"
 #include "host/audio/wav_file.h"
+#include "host/default_key_script.h"
 #include "host/virtual_machine.h"
 #include "intro/intro_sequence.h"
 
 namespace vexil::host {
 
-std::vector<std::uint64_t> defaultKeyScript() { return {4420, 4922}; }
+std::vector<std::uint64_t> keyScriptFor(const HostOptions& options) {
+    if (options.keys) return *options.keys;
+    return defaultKeyScript(makeCommandTail(options.words), options.startTick, !options.noCard);
+}
 
-int runHeadless(const HostOptions& options) {
+int runHeadless(const HostOptions& options, HeadlessRunObserver* observer) {
     VirtualMachineConfig config;
     config.tail = makeCommandTail(options.words);
     config.startTick = options.startTick;
-    config.keys = options.keys ? *options.keys : defaultKeyScript();
+    config.keys = keyScriptFor(options);
     config.tracePath = options.tracePath;
     config.dumpPath = options.dumpPath;
     config.dumpFrom = options.dumpFrom;
@@ -41,9 +45,11 @@ int runHeadless(const HostOptions& options) {
     }
     auto music = std::make_unique<VirtualMusicPlayer>(machine->trace(), !options.noCard, engine.get());
     auto intro = std::make_unique<IntroSequence>(*machine, *music);
+    if (observer) observer->runStarting(*machine);
     intro->run();
     machine->finish();
     if (wav) wav->finish();
+    if (observer) observer->runEnded(*machine);
 
     const std::string screen = machine->console().screenText();
     std::fwrite(screen.data(), 1, screen.size(), stdout);

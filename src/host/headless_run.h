@@ -3,12 +3,24 @@
 
 namespace vexil::host {
 
+class VirtualMachine;
+
+// Watches a headless run from outside the intro: a recording, say.
+class HeadlessRunObserver {
+public:
+    virtual ~HeadlessRunObserver() = default;
+    // The machine stands and the intro has not begun.
+    virtual void runStarting(VirtualMachine& machine) = 0;
+    // The intro has returned and the machine has closed its files.
+    virtual void runEnded(VirtualMachine& machine) = 0;
+};
+
+// The keystrokes of the run: --keys, or the default script for this tail,
+// start tick and card.
+std::vector<std::uint64_t> keyScriptFor(const HostOptions& options);
+
 // The whole intro on the virtual machine; returns the process's exit code.
 // Throws std::runtime_error (or KeyScriptExhausted) for what must end in exit 2.
-int runHeadless(const HostOptions& options);
-
-// The keystrokes a run without --keys gets: one at the end of the first
-// loop of pages, one a few seconds after the end screen.
-std::vector<std::uint64_t> defaultKeyScript();
+int runHeadless(const HostOptions& options, HeadlessRunObserver* observer = nullptr);
 
 }  // namespace vexil::host

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/capture/record_run.h"
 #include "host/command_line.h"
 #include "host/headless_run.h"
 #include "host/version.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (!options.recordPath.empty()) return runRecording(options);
         return runHeadless(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexil: %s\n", e.what());

@@ -1,0 +1,149 @@
+#include "host/capture/record_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "host/capture/media_writer.h"
+#include "host/capture/pending_file.h"
+#include "host/capture/progress_bar.h"
+#include "host/headless_run.h"
+#include "host/virtual_machine.h"
+#include "intro/intro_sequence.h"
+
+namespace vexil::host {
+
+namespace {
+
+constexpr int kSampleRate = 48000;
+constexpr int kChannels = 1;
+// The band sinks one row a frame from its 80 rows.
+constexpr std::uint64_t kClosingFrames = 80;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void noteInterrupt(int) { interrupted = 1; }
+
+// Ctrl-C while rendering stops the recording cleanly, so that the temporary
+// file is removed.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        interrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = noteInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptGuard() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+Container containerFor(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".mp4" || extension == ".m4v") return Container::Mp4;
+    if (extension == ".mkv") return Container::Matroska;
+    throw std::runtime_error("cannot record to '" + path + "': name the file .mp4 or .mkv");
+}
+
+// Samples of the run's sound by the end of refresh R, counted from time 0.
+std::uint64_t samplesByRefresh(std::uint64_t refresh) {
+    const unsigned __int128 n = static_cast<unsigned __int128>(refresh) * kRefreshNumerator * kSampleRate;
+    return static_cast<std::uint64_t>(n / kRefreshDenominator);
+}
+
+// What the script will make of the run, for the progress bar only: the
+// running phase begins after the opening flash, the end screen follows the
+// closing frames, and the second keystroke ends the run.
+std::uint64_t expectedRefreshes(const std::vector<std::uint64_t>& keys) {
+    if (keys.empty()) return 0;
+    const std::uint64_t runningEnds = std::max<std::uint64_t>(keys[0], IntroSequence::kFlashFrames + 1);
+    const std::uint64_t endScreen = runningEnds + kClosingFrames;
+    return keys.size() < 2 ? endScreen : std::max(keys[1], endScreen);
+}
+
+// Hands the encoder the screen of every refresh as soon as it is over, with
+// the sound that went with it. The screen of refresh R is what the machine
+// holds when refresh R + 1 ends: the intro draws and presents straight after
+// a retrace, so that is what the display showed.
+class RefreshRecorder final : public HeadlessRunObserver, public VirtualTimeListener {
+public:
+    RefreshRecorder(MediaWriter& writer, ProgressBar& progress) : writer_(writer), progress_(progress) {}
+
+    void runStarting(VirtualMachine& machine) override {
+        machine_ = &machine;
+        machine.setTimeListener(this);
+    }
+    void runEnded(VirtualMachine& machine) override { machine.setTimeListener(nullptr); }
+
+    void refreshEnded(std::uint64_t refresh) override {
+        if (interrupted) throw std::runtime_error("interrupted");
+        writer_.addPicture(machine_->videoMemory().pixels, machine_->palette());
+        const std::uint64_t samples = samplesByRefresh(refresh) - samplesByRefresh(refresh - 1);
+        silence_.assign(samples * kChannels, 0);
+        writer_.addSamples(silence_);
+        progress_.update(writer_.picturesEncoded());
+    }
+
+private:
+    MediaWriter& writer_;
+    ProgressBar& progress_;
+    VirtualMachine* machine_ = nullptr;
+    std::vector<std::int16_t> silence_;
+};
+
+}  // namespace
+
+int runRecording(const HostOptions& options) {
+    const Container container = containerFor(options.recordPath);
+    HostOptions run = options;
+    run.keys = keyScriptFor(options);
+
+    MediaFormat format;
+    format.container = container;
+    format.size = options.recordSize;
+    format.lossless = options.recordLossless;
+    format.sampleRate = kSampleRate;
+    format.channels = kChannels;
+
+    PendingFile file(options.recordPath, options.force);
+    ProgressBar progress(stderr, isatty(STDERR_FILENO) == 1, expectedRefreshes(*run.keys),
+                         static_cast<double>(kRefreshNumerator) / kRefreshDenominator);
+    InterruptGuard interruptGuard;
+    int exitCode = 0;
+    std::uint64_t frames = 0;
+    try {
+        MediaWriter writer(file.temporaryPath(), format);
+        RefreshRecorder recorder(writer, progress);
+        exitCode = runHeadless(run, &recorder);
+        frames = writer.picturesWritten();
+        if (frames == 0) throw std::runtime_error("nothing to record: the run ended before its first refresh");
+        writer.finish([&] { progress.update(writer.picturesEncoded()); });
+    } catch (const std::exception& e) {
+        progress.abandon();
+        throw std::runtime_error("cannot record to '" + options.recordPath + "': " + e.what());
+    }
+    file.commit();
+    progress.finish(frames);
+    return exitCode;
+}
+
+}  // namespace vexil::host

@@ -1,0 +1,196 @@
+// --record: the video file a run makes, read back as a player would.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "host/vga_palette.h"
+#include "host/virtual_machine.h"
+#include "media_probe.h"
+#include "test_support.h"
+
+namespace {
+
+using vexil::testing::decodeRgbPictures;
+using vexil::testing::probeMedia;
+using vexil::testing::readFile;
+using vexil::testing::runVexil;
+using vexil::testing::tempPath;
+
+constexpr double kRefreshSeconds = static_cast<double>(vexil::host::kRefreshNumerator) /
+                                   static_cast<double>(vexil::host::kRefreshDenominator);
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// A folder of its own for each test, so that leftovers show.
+std::string freshFolder(const std::string& name) {
+    const std::string folder = tempPath(name);
+    mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+TEST(Recording, OneVideoStreamAtTheRefreshRateAndSoundOfTheSameLength) {
+    // The second key ends the run at refresh 300: refreshes 0..299 are on screen.
+    const std::string file = tempPath("streams.mp4");
+    const auto r = runVexil("--record=" + file + " --record-size=640x400 --keys=100,300");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no progress bar when stderr is not a terminal";
+    const auto facts = probeMedia(file);
+    ASSERT_TRUE(facts.opened);
+    ASSERT_EQ(facts.video.size(), 1u);
+    ASSERT_EQ(facts.audio.size(), 1u);
+    const auto& video = facts.video[0];
+    EXPECT_EQ(video.codec, "h264");
+    EXPECT_EQ(video.width, 640);
+    EXPECT_EQ(video.height, 400);
+    // 25,175,000 / (800 x 449) Hz, exactly.
+    EXPECT_EQ(av_cmp_q(video.frameRate, AVRational{25'175'000, 800 * 449}), 0)
+        << video.frameRate.num << "/" << video.frameRate.den;
+    EXPECT_EQ(video.packets, 300);
+    EXPECT_NEAR(video.seconds, 300 * kRefreshSeconds, 1e-3);
+    EXPECT_EQ(facts.audio[0].codec, "aac");
+    // As played: the encoder's priming samples are cut off by the decoder.
+    int rate = 0;
+    const auto sound = vexil::testing::decodeSound(file, rate);
+    ASSERT_GT(rate, 0);
+    EXPECT_NEAR(static_cast<double>(sound.size()) / rate, video.seconds, kRefreshSeconds);
+}
+
+TEST(Recording, TheDefaultSizeIs1600By1200AndMkvByTheName) {
+    const std::string file = tempPath("default-size.mkv");
+    // A key typed ahead ends the running phase after its first frame (65),
+    // and the second is there when the farewell reads it (145).
+    const auto r = runVexil("--record=" + file + " --keys=0,0");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto facts = probeMedia(file);
+    ASSERT_EQ(facts.video.size(), 1u);
+    EXPECT_EQ(facts.video[0].width, 1600);
+    EXPECT_EQ(facts.video[0].height, 1200);
+    EXPECT_EQ(facts.video[0].packets, 145);
+    EXPECT_EQ(readFile(file).substr(0, 4), "\x1A\x45\xDF\xA3") << "a Matroska file";
+}
+
+// Each picture of a lossless recording is the dumped screen of the same
+// refresh, every screen pixel a block of 2 x 3 pixels in its palette colour.
+TEST(Recording, LosslessPicturesAreTheDumpedScreensUpscaled) {
+    constexpr std::size_t kRecord = 4 + 768 + 64000;
+    constexpr int kScaleX = 2, kScaleY = 3, kWidth = 320 * kScaleX, kHeight = 200 * kScaleY;
+    // Refreshes 66..89 are running frames and 90..169 closing ones, dumped as
+    // presented (records 0..103). The end screen is written straight after
+    // the last closing frame, in the same refresh, so 169 shows it on the
+    // display; the dump has it once the farewell waits (record 104), and it
+    // stays up to the end of the run.
+    struct Shown {
+        std::int64_t refresh;
+        std::size_t record;
+    };
+    const Shown shown[] = {{66, 0}, {89, 23}, {130, 64}, {168, 102}, {169, 104}, {199, 104}};
+    for (const std::string extension : {"mkv", "mp4"}) {
+        SCOPED_TRACE(extension);
+        const std::string file = tempPath("lossless." + extension);
+        const std::string dump = tempPath("lossless-" + extension + ".dump");
+        const auto r = runVexil("--record=" + file + " --record-lossless --record-size=640x600 --keys=89,200 --dump=" +
+                                dump + " --dump-from=66");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string records = readFile(dump);
+        ASSERT_EQ(records.size(), 105 * kRecord);
+        std::set<std::int64_t> wanted{200};
+        for (const Shown& s : shown) wanted.insert(s.refresh);
+        const auto pictures = decodeRgbPictures(file, wanted);
+        for (const Shown& s : shown) {
+            SCOPED_TRACE(s.refresh);
+            const auto* palette = reinterpret_cast<const std::uint8_t*>(records.data() + s.record * kRecord + 4);
+            const auto* screen = palette + 768;
+            ASSERT_EQ(pictures.count(s.refresh), 1u);
+            const auto& picture = pictures.at(s.refresh);
+            ASSERT_EQ(picture.size(), static_cast<std::size_t>(kWidth) * kHeight * 3);
+            int wrong = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const std::uint8_t reg = screen[(y / kScaleY) * 320 + x / kScaleX];
+                    for (int c = 0; c < 3; ++c) {
+                        const std::uint8_t want = vexil::host::widenComponent(palette[reg * 3 + c]);
+                        wrong += picture[(static_cast<std::size_t>(y) * kWidth + x) * 3 + c] != want;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+        EXPECT_EQ(pictures.count(200), 0u) << "the second key ends the run with refresh 200";
+    }
+}
+
+TEST(Recording, AnExistingFileIsKeptUnlessForced) {
+    const std::string folder = freshFolder("existing");
+    const std::string file = folder + "/keep.mp4";
+    { std::ofstream(file) << "precious"; }
+    const auto refused = runVexil("--record=" + file + " --record-size=320x200 --keys=0,0");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(file), "precious");
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{".", "..", "keep.mp4"}));
+
+    const auto forced = runVexil("--record=" + file + " --record-size=320x200 --keys=0,0 --force");
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(probeMedia(file).video.at(0).packets, 145);
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{".", "..", "keep.mp4"}));
+}
+
+// Each failure: exit 2, one line on stderr, and nothing left behind, neither
+// under the name asked for nor under a temporary one.
+TEST(Recording, FailuresLeaveNoFileBehind) {
+    const std::string folder = freshFolder("failures");
+    struct Case {
+        std::string arguments;
+        std::string file;  // must not exist afterwards
+        std::string prefix = "";  // put before the command (limits for the run)
+    };
+    const Case cases[] = {
+        {"--record=/nonexistent-dir/x.mp4 --keys=0,70", "/nonexistent-dir/x.mp4"},
+        {"--record=" + folder + "/x.avi --keys=0,70", folder + "/x.avi"},
+        {"--record=" + folder + " --keys=0,70", ""},
+        {"--record=" + folder + "/short.mp4 --keys=0", folder + "/short.mp4"},  // the farewell's read has no key
+        // A full disk, as a file size limit: writes past 64 KiB fail.
+        {"--record=" + folder + "/full.mkv --record-lossless --record-size=320x200 --keys=0,400", folder + "/full.mkv",
+         "trap '' XFSZ; ulimit -f 64; exec "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        vexil::testing::ProcessResult r;
+        if (c.prefix.empty()) {
+            r = runVexil(c.arguments);
+        } else {
+            const std::string err = tempPath("limited.err");
+            const std::string command = "sh -c \"" + c.prefix + VEXIL_BINARY + " " + c.arguments + "\" >/dev/null 2>" + err;
+            const int status = std::system(command.c_str());
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            r.err = readFile(err);
+        }
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err.rfind("vexil: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (!c.file.empty()) {
+            EXPECT_FALSE(exists(c.file));
+        }
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{".", ".."}));
+    }
+}
+
+}  // namespace
