@@ -16,12 +16,14 @@ constexpr std::uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40
 
 // Then nine rings of 24 hues: three intensities, three saturations each. A
 // ring walks blue -> magenta -> red -> yellow -> green -> cyan -> blue, one
-// component moving between lo and hi in four steps at a time.
-struct Ring {
-    std::uint8_t lo, hi;
+// component moving between lo and hi in four steps at a time. The BIOS's
+// steps are not evenly spaced (the first ring has 16, not 15, the last 15,
+// not 14), so each ring's five levels are kept as they are.
+constexpr std::uint8_t kRingLevels[9][5] = {
+    {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
 };
-constexpr Ring kRings[9] = {{0, 63}, {31, 63}, {45, 63}, {0, 28}, {14, 28},
-                            {20, 28}, {0, 16}, {8, 16}, {11, 16}};
 
 }  // namespace
 
@@ -36,10 +38,10 @@ Palette defaultMode13Palette() {
     };
     for (const auto& c : kCga) put(c[0], c[1], c[2]);
     for (std::uint8_t g : kGreys) put(g, g, g);
-    for (const Ring& ring : kRings) {
-        const int lo = ring.lo;
-        const int hi = ring.hi;
-        auto level = [&](int step) { return lo + (hi - lo) * step / 4; };
+    for (const auto& levels : kRingLevels) {
+        const int lo = levels[0];
+        const int hi = levels[4];
+        auto level = [&](int step) { return levels[step]; };
         for (int s = 0; s < 4; ++s) put(level(s), lo, hi);      // red rises
         for (int s = 4; s > 0; --s) put(hi, lo, level(s));      // blue falls
         for (int s = 0; s < 4; ++s) put(hi, level(s), lo);      // green rises
