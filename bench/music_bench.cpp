@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,7 +23,9 @@
 #include "host/audio/module_provider.h"
 #include "host/audio/opl_music.h"
 #include "machine/music_module.h"
+#include "host/audio/resampler.h"
 #include "music_fixture.h"
+#include "music_signal.h"
 
 namespace {
 
@@ -145,6 +148,50 @@ void BM_OurPlayerAtChipRate(benchmark::State& state) {
     label(state, host::kOplChipRate);
 }
 BENCHMARK(BM_OurPlayerAtChipRate)->Apply(nameEmulators);
+
+// How to bring Nuked to 48 kHz: what is left of a pure 7.4 kHz tone besides
+// the tone (images, noise), and how far off its pitch is, for libadplug's
+// own resampling (a straight line between chip samples), ours, and the
+// chip's rate with none.
+void BM_NukedToneImages(benchmark::State& state) {
+    const bool atChipRate = state.range(0) == 2;
+    const unsigned chipRate = state.range(0) == 0 ? kRate : host::kOplChipRate;
+    const unsigned outRate = atChipRate ? host::kOplChipRate : kRate;
+    // One additive channel: a sine carrier at x4, the modulator silent;
+    // F-number 611, block 6.
+    const double hertz = 611.0 * 64 * 4 * host::kOplChipRate / (1 << 20);
+    double images = 0, cents = 0;
+    for (auto _ : state) {
+        CNemuopl chip(static_cast<int>(chipRate));
+        const std::pair<int, int> writes[] = {{0x01, 0x20}, {0x20, 0x04}, {0x23, 0x04}, {0x40, 0x3F}, {0x43, 0x00},
+                                              {0x60, 0xF0}, {0x63, 0xF0}, {0xC0, 0x01}, {0xA0, 611 & 0xFF},
+                                              {0xB0, 0x20 | (6 << 2) | (611 >> 8)}};
+        for (const auto& [reg, val] : writes) chip.write(reg, val);
+        std::vector<std::int16_t> out(2 * outRate / 2);
+        if (state.range(0) == 1) {
+            host::Resampler resampler(chipRate, outRate);
+            resampler.produce(out.data(), out.size() / 2, [&](std::int16_t* in, std::size_t n) { chip.update(in, static_cast<int>(n)); });
+        } else {
+            chip.update(out.data(), static_cast<int>(out.size() / 2));
+        }
+        // The best fit near the note's pitch: images are what is left, and
+        // where the best fit lies tells how true the pitch is.
+        images = 1e9;
+        for (int step = -150; step <= 150; ++step) {
+            const double tried = hertz * (1 + step * 1e-5);
+            const double rest = testing::fitTone(out, outRate / 10, tried / outRate).residualDb;
+            if (rest < images) {
+                images = rest;
+                cents = 1200 * std::log2(tried / hertz);
+            }
+        }
+    }
+    state.counters["images_dB"] = images;
+    state.counters["pitch_cents"] = cents;
+    static const char* const kHow[] = {"libadplug's resampling to 48 kHz", "ours to 48 kHz", "at 49716 Hz"};
+    state.SetLabel(kHow[state.range(0)]);
+}
+BENCHMARK(BM_NukedToneImages)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 double childCpuSeconds() {
     rusage usage{};
