@@ -1,6 +1,7 @@
 #include "media_probe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 extern "C" {
@@ -129,43 +130,43 @@ std::map<std::int64_t, std::vector<std::uint8_t>> decodeRgbPictures(const std::s
     return pictures;
 }
 
-std::vector<float> decodeSound(const std::string& path, int& sampleRate) {
-    std::vector<float> samples;
+Sound decodeSound(const std::string& path) {
+    Sound sound;
     Input in(path);
-    if (!in.file) return samples;
+    if (!in.file) return sound;
     const int stream = av_find_best_stream(in.file, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (stream < 0) return samples;
+    if (stream < 0) return sound;
     Decoder decoder(*in.file->streams[stream]);
-    if (!decoder.codec) return samples;
-    sampleRate = decoder.codec->sample_rate;
+    if (!decoder.codec) return sound;
+    sound.sampleRate = decoder.codec->sample_rate;
+    sound.channels = decoder.codec->ch_layout.nb_channels;
     decodeStream(in, stream, decoder, [&](const AVFrame& frame) {
+        const auto format = static_cast<AVSampleFormat>(frame.format);
+        const bool planar = av_sample_fmt_is_planar(format);
         for (int i = 0; i < frame.nb_samples; ++i) {
-            switch (frame.format) {
-                case AV_SAMPLE_FMT_FLTP:
-                    samples.push_back(reinterpret_cast<const float*>(frame.data[0])[i]);
-                    break;
-                case AV_SAMPLE_FMT_S16P:
-                    samples.push_back(reinterpret_cast<const std::int16_t*>(frame.data[0])[i] / 32768.0f);
-                    break;
-                case AV_SAMPLE_FMT_S32P:
-                    samples.push_back(static_cast<float>(reinterpret_cast<const std::int32_t*>(frame.data[0])[i] /
-                                                         2147483648.0));
-                    break;
-                case AV_SAMPLE_FMT_S16:
-                    samples.push_back(reinterpret_cast<const std::int16_t*>(frame.data[0])[i * frame.ch_layout.nb_channels] /
-                                      32768.0f);
-                    break;
-                case AV_SAMPLE_FMT_S32:
-                    samples.push_back(static_cast<float>(
-                        reinterpret_cast<const std::int32_t*>(frame.data[0])[i * frame.ch_layout.nb_channels] / 2147483648.0));
-                    break;
-                default:
-                    break;
+            for (int ch = 0; ch < sound.channels; ++ch) {
+                const int plane = planar ? ch : 0;
+                const int at = planar ? i : i * sound.channels + ch;
+                switch (av_get_packed_sample_fmt(format)) {
+                    case AV_SAMPLE_FMT_FLT:
+                        sound.samples.push_back(reinterpret_cast<const float*>(frame.data[plane])[at]);
+                        break;
+                    case AV_SAMPLE_FMT_S16:
+                        sound.samples.push_back(reinterpret_cast<const std::int16_t*>(frame.data[plane])[at] / 32768.0f);
+                        break;
+                    case AV_SAMPLE_FMT_S32:
+                        sound.samples.push_back(
+                            static_cast<float>(reinterpret_cast<const std::int32_t*>(frame.data[plane])[at] / 2147483648.0));
+                        break;
+                    default:
+                        sound.samples.push_back(NAN);  // a format this reader does not know fails every comparison
+                        break;
+                }
             }
         }
         return true;
     });
-    return samples;
+    return sound;
 }
 
 }  // namespace vexil::testing

@@ -35,7 +35,13 @@ MediaFacts probeMedia(const std::string& path);
 std::map<std::int64_t, std::vector<std::uint8_t>> decodeRgbPictures(const std::string& path,
                                                                    const std::set<std::int64_t>& indices);
 
-// The whole sound track, first channel, as floats from -1 to 1.
-std::vector<float> decodeSound(const std::string& path, int& sampleRate);
+struct Sound {
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float> samples;  // interleaved, from -1 to 1
+};
+
+// The whole sound track as a player hears it (the encoder's priming cut).
+Sound decodeSound(const std::string& path);
 
 }  // namespace vexil::testing

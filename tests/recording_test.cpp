@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -46,10 +47,22 @@ std::string freshFolder(const std::string& name) {
     return folder;
 }
 
+double rms(const std::vector<float>& samples, double fromSeconds, double toSeconds, int rate, int channels) {
+    const auto first = static_cast<std::size_t>(fromSeconds * rate) * channels;
+    const auto last = std::min(samples.size(), static_cast<std::size_t>(toSeconds * rate) * channels);
+    double sum = 0;
+    for (std::size_t i = first; i < last; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return last > first ? std::sqrt(sum / static_cast<double>(last - first)) : 0.0;
+}
+
 TEST(Recording, OneVideoStreamAtTheRefreshRateAndSoundOfTheSameLength) {
-    // The second key ends the run at refresh 300: refreshes 0..299 are on screen.
+    // The second key ends the run at refresh 560: refreshes 0..559 are on
+    // screen. The fade begins after the 80 closing frames and takes 63 ticks
+    // (242 refreshes), so the song is over well before the end.
+    constexpr int kEndingKey = 100, kLastKey = 560;
     const std::string file = tempPath("streams.mp4");
-    const auto r = runVexil("--record=" + file + " --record-size=640x400 --keys=100,300");
+    const auto r = runVexil("--record=" + file + " --record-size=640x400 --keys=" + std::to_string(kEndingKey) + "," +
+                            std::to_string(kLastKey));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "") << "no progress bar when stderr is not a terminal";
     const auto facts = probeMedia(file);
@@ -63,14 +76,20 @@ TEST(Recording, OneVideoStreamAtTheRefreshRateAndSoundOfTheSameLength) {
     // 25,175,000 / (800 x 449) Hz, exactly.
     EXPECT_EQ(av_cmp_q(video.frameRate, AVRational{25'175'000, 800 * 449}), 0)
         << video.frameRate.num << "/" << video.frameRate.den;
-    EXPECT_EQ(video.packets, 300);
-    EXPECT_NEAR(video.seconds, 300 * kRefreshSeconds, 1e-3);
+    EXPECT_EQ(video.packets, kLastKey);
+    EXPECT_NEAR(video.seconds, kLastKey * kRefreshSeconds, 1e-3);
     EXPECT_EQ(facts.audio[0].codec, "aac");
     // As played: the encoder's priming samples are cut off by the decoder.
-    int rate = 0;
-    const auto sound = vexil::testing::decodeSound(file, rate);
-    ASSERT_GT(rate, 0);
-    EXPECT_NEAR(static_cast<double>(sound.size()) / rate, video.seconds, kRefreshSeconds);
+    const auto sound = vexil::testing::decodeSound(file);
+    ASSERT_EQ(sound.sampleRate, 48000);
+    ASSERT_EQ(sound.channels, 2);
+    const double seconds = static_cast<double>(sound.samples.size() / 2) / sound.sampleRate;
+    EXPECT_NEAR(seconds, video.seconds, kRefreshSeconds);
+    // The song plays while the pages run and is gone once the fade is over.
+    const double playing = rms(sound.samples, 1.0, kEndingKey * kRefreshSeconds, 48000, 2);
+    const double faded = rms(sound.samples, (kEndingKey + 80 + 320) * kRefreshSeconds, seconds, 48000, 2);
+    EXPECT_GT(playing, 0.003);
+    EXPECT_LT(faded, playing / 10) << "at least 20 dB down";
 }
 
 TEST(Recording, TheDefaultSizeIs1600By1200AndMkvByTheName) {
@@ -106,9 +125,21 @@ TEST(Recording, LosslessPicturesAreTheDumpedScreensUpscaled) {
         SCOPED_TRACE(extension);
         const std::string file = tempPath("lossless." + extension);
         const std::string dump = tempPath("lossless-" + extension + ".dump");
+        const std::string wav = tempPath("lossless-" + extension + ".wav");
         const auto r = runVexil("--record=" + file + " --record-lossless --record-size=640x600 --keys=89,200 --dump=" +
-                                dump + " --dump-from=66");
+                                dump + " --dump-from=66 --wav=" + wav);
         ASSERT_EQ(r.exitCode, 0) << r.err;
+        // The sound is the run's to the sample: what the WAV of the same run holds.
+        const auto sound = vexil::testing::decodeSound(file);
+        const std::string pcm = readFile(wav).substr(44);
+        ASSERT_EQ(sound.samples.size(), pcm.size() / 2);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < sound.samples.size(); ++i) {
+            const auto want = static_cast<std::int16_t>(static_cast<std::uint8_t>(pcm[2 * i]) |
+                                                        static_cast<std::uint8_t>(pcm[2 * i + 1]) << 8);
+            differing += sound.samples[i] != want / 32768.0f;
+        }
+        EXPECT_EQ(differing, 0u);
         const std::string records = readFile(dump);
         ASSERT_EQ(records.size(), 105 * kRecord);
         std::set<std::int64_t> wanted{200};

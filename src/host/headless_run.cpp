@@ -36,11 +36,14 @@ int runHeadless(const HostOptions& options, HeadlessRunObserver* observer) {
     std::unique_ptr<OplMusic> engine;
     std::unique_ptr<VirtualSound> sound;
     std::unique_ptr<WavFile> wav;
-    if (!options.wavPath.empty()) {
+    if (!options.wavPath.empty() || observer) {
         engine = std::make_unique<OplMusic>(OplMusic::Config{options.opl, kMusicSampleRate, !options.noCard});
-        wav = std::make_unique<WavFile>(options.wavPath, engine->sampleRate());
         sound = std::make_unique<VirtualSound>(*engine);
-        sound->addSink(*wav);
+        if (!options.wavPath.empty()) {
+            wav = std::make_unique<WavFile>(options.wavPath, engine->sampleRate());
+            sound->addSink(*wav);
+        }
+        if (observer) sound->addSink(*observer);
         machine->setTimeListener(sound.get());
     }
     auto music = std::make_unique<VirtualMusicPlayer>(machine->trace(), !options.noCard, engine.get());
@@ -49,7 +52,6 @@ int runHeadless(const HostOptions& options, HeadlessRunObserver* observer) {
     intro->run();
     machine->finish();
     if (wav) wav->finish();
-    if (observer) observer->runEnded(*machine);
 
     const std::string screen = machine->console().screenText();
     std::fwrite(screen.data(), 1, screen.size(), stdout);

@@ -1,18 +1,17 @@
 #pragma once
+#include "host/audio/sample_sink.h"
 #include "host/command_line.h"
 
 namespace vexil::host {
 
 class VirtualMachine;
 
-// Watches a headless run from outside the intro: a recording, say.
-class HeadlessRunObserver {
+// Watches a headless run from outside the intro: a recording, say. As a
+// SampleSink it is told of every refresh with the song's samples of it.
+class HeadlessRunObserver : public SampleSink {
 public:
-    virtual ~HeadlessRunObserver() = default;
     // The machine stands and the intro has not begun.
     virtual void runStarting(VirtualMachine& machine) = 0;
-    // The intro has returned and the machine has closed its files.
-    virtual void runEnded(VirtualMachine& machine) = 0;
 };
 
 // The keystrokes of the run: --keys, or the default script for this tail,

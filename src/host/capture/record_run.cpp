@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/audio/opl_music.h"
 #include "host/capture/media_writer.h"
 #include "host/capture/pending_file.h"
 #include "host/capture/progress_bar.h"
@@ -20,8 +21,7 @@ namespace vexil::host {
 
 namespace {
 
-constexpr int kSampleRate = 48000;
-constexpr int kChannels = 1;
+constexpr int kChannels = 2;  // the song comes as interleaved stereo
 // The band sinks one row a frame from its 80 rows.
 constexpr std::uint64_t kClosingFrames = 80;
 
@@ -64,12 +64,6 @@ Container containerFor(const std::string& path) {
     throw std::runtime_error("cannot record to '" + path + "': name the file .mp4 or .mkv");
 }
 
-// Samples of the run's sound by the end of refresh R, counted from time 0.
-std::uint64_t samplesByRefresh(std::uint64_t refresh) {
-    const unsigned __int128 n = static_cast<unsigned __int128>(refresh) * kRefreshNumerator * kSampleRate;
-    return static_cast<std::uint64_t>(n / kRefreshDenominator);
-}
-
 // What the script will make of the run, for the progress bar only: the
 // running phase begins after the opening flash, the end screen follows the
 // closing frames, and the second keystroke ends the run.
@@ -83,23 +77,18 @@ std::uint64_t expectedRefreshes(const std::vector<std::uint64_t>& keys) {
 // Hands the encoder the screen of every refresh as soon as it is over, with
 // the sound that went with it. The screen of refresh R is what the machine
 // holds when refresh R + 1 ends: the intro draws and presents straight after
-// a retrace, so that is what the display showed.
-class RefreshRecorder final : public HeadlessRunObserver, public VirtualTimeListener {
+// a retrace, so that is what the display showed, and the song's samples of
+// refresh R + 1 are the ones played while it was up.
+class RefreshRecorder final : public HeadlessRunObserver {
 public:
     RefreshRecorder(MediaWriter& writer, ProgressBar& progress) : writer_(writer), progress_(progress) {}
 
-    void runStarting(VirtualMachine& machine) override {
-        machine_ = &machine;
-        machine.setTimeListener(this);
-    }
-    void runEnded(VirtualMachine& machine) override { machine.setTimeListener(nullptr); }
+    void runStarting(VirtualMachine& machine) override { machine_ = &machine; }
 
-    void refreshEnded(std::uint64_t refresh) override {
+    void refreshSamples(std::uint64_t, std::span<const std::int16_t> interleavedStereo) override {
         if (interrupted) throw std::runtime_error("interrupted");
         writer_.addPicture(machine_->videoMemory().pixels, machine_->palette());
-        const std::uint64_t samples = samplesByRefresh(refresh) - samplesByRefresh(refresh - 1);
-        silence_.assign(samples * kChannels, 0);
-        writer_.addSamples(silence_);
+        writer_.addSamples(interleavedStereo);
         progress_.update(writer_.picturesEncoded());
     }
 
@@ -107,7 +96,6 @@ private:
     MediaWriter& writer_;
     ProgressBar& progress_;
     VirtualMachine* machine_ = nullptr;
-    std::vector<std::int16_t> silence_;
 };
 
 }  // namespace
@@ -121,7 +109,7 @@ int runRecording(const HostOptions& options) {
     format.container = container;
     format.size = options.recordSize;
     format.lossless = options.recordLossless;
-    format.sampleRate = kSampleRate;
+    format.sampleRate = static_cast<int>(kMusicSampleRate);
     format.channels = kChannels;
 
     PendingFile file(options.recordPath, options.force);
