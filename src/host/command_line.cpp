@@ -115,6 +115,8 @@ const std::vector<OptionSpec>& optionSpecs() {
          [](HostOptions& o, std::string_view v) { o.quitAt = parseNumber("quit-at", v, kMaxRefresh); }},
         {"dump-to", true, [](HostOptions& o, std::string_view v) { o.dumpTo = parseNumber("dump-to", v, kMaxRefresh); }},
         {"screenshot", true, parseScreenshot},
+        {"screenshot-size", true,
+         [](HostOptions& o, std::string_view v) { o.screenshotSize = parseSize("screenshot-size", v); }},
         {"record", true,
          [](HostOptions& o, std::string_view v) {
              o.recordPath = parsePath("record", v);
@@ -161,6 +163,9 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         spec->apply(options, eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1));
     }
     if (options.dumpFrom > options.dumpTo) throw UsageError("--dump-from is after --dump-to");
+    if (options.screenshotPath.empty() && options.screenshotSize) {
+        throw UsageError("--screenshot-size needs --screenshot=R:FILE");
+    }
     if (options.recordPath.empty() && (options.recordSizeGiven || options.recordLossless)) {
         throw UsageError(std::string(options.recordSizeGiven ? "--record-size" : "--record-lossless") +
                          " needs --record=FILE");
@@ -201,6 +206,9 @@ std::string usageText() {
            "  --quit-at=R        press the window's close button when refresh R ends\n"
            "  --screenshot=R:FILE\n"
            "                     write the screen of refresh R to FILE as a PNG\n"
+           "  --screenshot-size=WxH\n"
+           "                     the screenshot upscaled in true colour, a whole multiple\n"
+           "                     of 320x200 such as 1600x1200 (the video's size)\n"
            "  --record=FILE      render the run on the virtual machine to a video with sound:\n"
            "                     H.264 and AAC in .mp4, or .mkv; faster than real time\n"
            "  --record-size=WxH  the video's size, a whole multiple of 320x200 (1600x1200)\n"

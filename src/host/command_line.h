@@ -35,6 +35,7 @@ struct HostOptions {
     std::optional<std::uint64_t> quitAt;
     std::uint64_t screenshotRefresh = 0;
     std::string screenshotPath;  // empty: no screenshot
+    std::optional<PictureSize> screenshotSize;  // upscaled RGB; none: 320 x 200 indexed
     std::string recordPath;  // a video of the run, .mp4 or .mkv
     PictureSize recordSize;
     bool recordSizeGiven = false;

@@ -29,6 +29,7 @@ int runHeadless(const HostOptions& options, HeadlessRunObserver* observer) {
     config.quitAt = options.quitAt;
     config.screenshotRefresh = options.screenshotRefresh;
     config.screenshotPath = options.screenshotPath;
+    config.screenshotSize = options.screenshotSize;
 
     auto machine = std::make_unique<VirtualMachine>(config);
     // The song is rendered only when someone listens: it costs more than

@@ -26,4 +26,15 @@ std::vector<std::uint8_t> encodeIndexedPng(const IndexedPicture& picture, const 
 // the path when it cannot be written.
 void writeIndexedPng(const std::string& path, const IndexedPicture& picture, const Palette& palette);
 
+// width x height r, g, b triples, row-major, 3 x width bytes a row.
+struct RgbPicture {
+    std::span<const std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// A 24-bit true-colour PNG (upscaled screens, whose blocks compress well).
+// Throws as encodeIndexedPng does.
+std::vector<std::uint8_t> encodeRgbPng(const RgbPicture& picture);
+
 }  // namespace vexil::host

@@ -5,11 +5,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/capture/screen_picture.h"
 #include "host/png_writer.h"
 
 namespace vexil::host {
 
-Screenshot::Screenshot(std::uint64_t refresh, std::string path) : refresh_(refresh), path_(std::move(path)) {
+Screenshot::Screenshot(std::uint64_t refresh, std::string path, std::optional<PictureSize> upscaled)
+    : refresh_(refresh), path_(std::move(path)), upscaled_(upscaled) {
     file_ = std::fopen(path_.c_str(), "wb");
     if (!file_) throw std::runtime_error("cannot create screenshot file '" + path_ + "': " + std::strerror(errno));
 }
@@ -23,8 +25,8 @@ Screenshot::~Screenshot() {
 
 void Screenshot::offer(std::uint64_t refresh, const VideoMemory& screen, const Palette& palette) {
     if (!file_ || refresh != refresh_) return;
-    const std::vector<std::uint8_t> png =
-        encodeIndexedPng({screen.pixels, kScreenWidth, kScreenHeight}, palette);
+    const std::vector<std::uint8_t> png = upscaled_ ? encodeScreenPng(screen.pixels, palette, *upscaled_)
+                                                    : encodeIndexedPng({screen.pixels, kScreenWidth, kScreenHeight}, palette);
     const bool written = std::fwrite(png.data(), 1, png.size(), file_) == png.size();
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;

@@ -1,9 +1,12 @@
 #pragma once
-// The visible screen of one chosen refresh, written as a 320 x 200 PNG.
+// The visible screen of one chosen refresh, written as a 320 x 200 PNG with
+// the palette, or upscaled in true colour as the video shows it.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "host/capture/picture_size.h"
 #include "host/vga_palette.h"
 #include "machine/video_memory.h"
 
@@ -13,7 +16,7 @@ class Screenshot {
 public:
     // Creates the file at once, so that a bad path fails before the run;
     // throws std::runtime_error when it cannot.
-    Screenshot(std::uint64_t refresh, std::string path);
+    Screenshot(std::uint64_t refresh, std::string path, std::optional<PictureSize> upscaled = std::nullopt);
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
     // A screenshot never taken leaves no file behind.
@@ -31,6 +34,7 @@ public:
 private:
     std::uint64_t refresh_;
     std::string path_;
+    std::optional<PictureSize> upscaled_;
     std::FILE* file_ = nullptr;  // open until the picture is written
 };
 

@@ -15,7 +15,7 @@ VirtualMachine::VirtualMachine(VirtualMachineConfig config) : config_(std::move(
             throw std::runtime_error("cannot create dump file '" + config_.dumpPath + "': " + std::strerror(errno));
         }
     }
-    if (!config_.screenshotPath.empty()) screenshot_.emplace(config_.screenshotRefresh, config_.screenshotPath);
+    if (!config_.screenshotPath.empty()) screenshot_.emplace(config_.screenshotRefresh, config_.screenshotPath, config_.screenshotSize);
     deliverKeys();  // keystrokes typed before the program started
     hurrying_ = config_.quitAt && *config_.quitAt == 0;
 }

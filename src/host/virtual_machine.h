@@ -60,6 +60,7 @@ struct VirtualMachineConfig {
     // A PNG of the visible screen of this refresh, when a path is given.
     std::uint64_t screenshotRefresh = 0;
     std::string screenshotPath;
+    std::optional<PictureSize> screenshotSize;  // upscaled in true colour; none: 320 x 200 indexed
 };
 
 class VirtualMachine final : public MachineServices {
