@@ -24,7 +24,6 @@
 #include "host/audio/opl_music.h"
 #include "machine/music_module.h"
 #include "host/audio/resampler.h"
-#include "music_fixture.h"
 #include "music_signal.h"
 
 namespace {
@@ -35,18 +34,7 @@ using host::OplEmulator;
 constexpr unsigned kRate = host::kMusicSampleRate;
 constexpr std::size_t kBufferFrames = 1024;
 
-bool hasNotes(MusicModule song) {
-    for (std::size_t at = kMusicPatternsOffset; at + 1 < song.size(); at += 2) {
-        if (song[at] >= 1 && song[at] <= 96) return true;
-    }
-    return false;
-}
-
-// The intro's song once it has notes; until then the test tune.
-MusicModule benchSong() {
-    static const auto tune = testing::tuneSong();
-    return hasNotes(introSong()) ? introSong() : tune.module();
-}
+MusicModule benchSong() { return introSong(); }
 
 OplEmulator emulatorOf(const benchmark::State& state) { return static_cast<OplEmulator>(state.range(0)); }
 
@@ -57,8 +45,7 @@ void nameEmulators(benchmark::internal::Benchmark* b) {
 }
 
 void label(benchmark::State& state, unsigned rate) {
-    state.SetLabel(std::string(host::oplEmulatorName(emulatorOf(state))) + " " + std::to_string(rate) + " Hz" +
-                   (hasNotes(introSong()) ? " intro song" : " test tune"));
+    state.SetLabel(std::string(host::oplEmulatorName(emulatorOf(state))) + " " + std::to_string(rate) + " Hz");
 }
 
 double threadCpuSeconds() {

@@ -9,7 +9,6 @@
 
 #include "host/audio/opl_music.h"
 #include "host/audio/virtual_sound.h"
-#include "machine/music_module.h"
 #include "music_signal.h"
 #include "test_support.h"
 
@@ -38,13 +37,6 @@ std::vector<std::int16_t> refreshesOf(const std::string& wav, std::uint64_t from
     return out;
 }
 
-bool songHasNotes(MusicModule song) {
-    for (std::size_t at = kMusicPatternsOffset; at + 1 < song.size(); at += 2) {
-        if (song[at] >= 1 && song[at] <= 96) return true;
-    }
-    return false;
-}
-
 TEST(HeadlessWav, TheWholeRunIsWrittenAlikeEveryTimeAndFadesAfterTheEndingKey) {
     constexpr std::uint64_t kEndingKey = 300;  // ends the running phase
     constexpr std::uint64_t kLastKey = 900;    // ends the program, long after the fade
@@ -69,7 +61,6 @@ TEST(HeadlessWav, TheWholeRunIsWrittenAlikeEveryTimeAndFadesAfterTheEndingKey) {
     ASSERT_EQ(le32(wav, 40), 4 * framesAtRefresh(kLastKey, kMusicSampleRate));
     ASSERT_EQ(wav.size(), 44 + le32(wav, 40));
 
-    if (!songHasNotes(introSong())) GTEST_SKIP() << "the intro's song has no notes yet";
     // The fade starts after the 80 closing frames; 63 ticks are 242 refreshes.
     const double before = vexil::testing::rmsOf(refreshesOf(wav, 70, kEndingKey));
     const double after = vexil::testing::rmsOf(refreshesOf(wav, kEndingKey + 80 + 320, kLastKey));
