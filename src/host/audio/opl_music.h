@@ -35,7 +35,9 @@
 //   detect   found or not found, as the host decides (setCardPresent).
 //
 // Output: interleaved stereo, 16-bit signed, at the rate given (see
-// emulatorRateFor for how each emulator gets there).
+// emulatorRateFor for how each emulator gets there). The OPL2 has one
+// output, so both sides carry the same signal (Nuked's, once resampled,
+// exactly; its two sides at the chip's rate differ by its timing alone).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
