@@ -102,6 +102,7 @@ private:
 
 int runRecording(const HostOptions& options) {
     const Container container = containerFor(options.recordPath);
+    PendingFile file(options.recordPath, options.force);
     HostOptions run = options;
     run.keys = keyScriptFor(options);
 
@@ -112,7 +113,6 @@ int runRecording(const HostOptions& options) {
     format.sampleRate = static_cast<int>(kMusicSampleRate);
     format.channels = kChannels;
 
-    PendingFile file(options.recordPath, options.force);
     ProgressBar progress(stderr, isatty(STDERR_FILENO) == 1, expectedRefreshes(*run.keys),
                          static_cast<double>(kRefreshNumerator) / kRefreshDenominator);
     InterruptGuard interruptGuard;
@@ -124,7 +124,10 @@ int runRecording(const HostOptions& options) {
         exitCode = runHeadless(run, &recorder);
         frames = writer.picturesWritten();
         if (frames == 0) throw std::runtime_error("nothing to record: the run ended before its first refresh");
-        writer.finish([&] { progress.update(writer.picturesEncoded()); });
+        writer.finish([&] {
+            if (interrupted) throw std::runtime_error("interrupted");
+            progress.update(writer.picturesEncoded());
+        });
     } catch (const std::exception& e) {
         progress.abandon();
         throw std::runtime_error("cannot record to '" + options.recordPath + "': " + e.what());
