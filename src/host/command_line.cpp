@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <set>
 #include <string_view>
 
@@ -88,6 +90,18 @@ PictureSize parseSize(std::string_view name, std::string_view text) {
     return size;
 }
 
+template <typename Enum>
+Enum parseChoice(std::string_view name, std::string_view text,
+                 std::initializer_list<std::pair<std::string_view, Enum>> choices) {
+    std::string names;
+    for (const auto& [word, value] : choices) {
+        if (word == text) return value;
+        names += names.empty() ? "" : ", ";
+        names += word;
+    }
+    throw UsageError("bad value for --" + std::string(name) + ": '" + std::string(text) + "' (one of " + names + ")");
+}
+
 struct OptionSpec {
     std::string_view name;
     bool takesValue;
@@ -128,6 +142,26 @@ const std::vector<OptionSpec>& optionSpecs() {
          }},
         {"record-lossless", false, [](HostOptions& o, std::string_view) { o.recordLossless = true; }},
         {"force", false, [](HostOptions& o, std::string_view) { o.force = true; }},
+}
+
+        {"fullscreen", false, [](HostOptions& o, std::string_view) { o.fullscreen = true; }},
+        {"scale", true,
+         [](HostOptions& o, std::string_view v) {
+             o.scale = parseChoice<ScaleMode>(
+                 "scale", v,
+                 {{"sharp", ScaleMode::Sharp}, {"nearest", ScaleMode::Nearest}, {"integer", ScaleMode::Integer}});
+         }},
+        {"aspect", true,
+         [](HostOptions& o, std::string_view v) {
+             o.aspect =
+                 parseChoice<AspectMode>("aspect", v, {{"4:3", AspectMode::FourThree}, {"square", AspectMode::Square}});
+         }},
+        {"render", true,
+         [](HostOptions& o, std::string_view v) {
+             o.render = parseChoice<RenderPath>(
+                 "render", v, {{"auto", RenderPath::Auto}, {"gpu", RenderPath::Gpu}, {"surface", RenderPath::Surface}});
+         }},
+        {"stats", false, [](HostOptions& o, std::string_view) { o.stats = true; }},
     };
     return specs;
 }
@@ -170,6 +204,12 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         throw UsageError(std::string(options.recordSizeGiven ? "--record-size" : "--record-lossless") +
                          " needs --record=FILE");
     }
+    // The virtual machine's settings would be silently ignored by the desktop.
+    if (!options.headless && options.recordPath.empty()) {
+        for (const std::string_view name : {"no-card", "start-tick", "keys", "trace", "dump", "dump-from", "dump-to"}) {
+            if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless");
+        }
+    }
     return options;
 }
 
@@ -193,6 +233,16 @@ std::string usageText() {
            "Plays the VEXIL intro. The words form the DOS command tail: N (or n) as the\n"
            "first word skips the sound-card check.\n"
            "\n"
+           "Without --headless the intro runs in a window with sound; Alt+Enter or F11\n"
+           "switches between the window and full screen.\n"
+           "\n"
+           "  --fullscreen       start in full screen\n"
+           "  --scale=MODE       sharp (default: whole-pixel upscale, then smoothed to fit),\n"
+           "                     nearest, or integer (whole multiples only)\n"
+           "  --aspect=SHAPE     4:3 (default: as on a 4:3 monitor) or square (1:1 pixels)\n"
+           "  --render=PATH      auto (default), gpu (the accelerated renderer) or surface\n"
+           "                     (the plain window surface, cheapest without a GPU)\n"
+           "  --stats            print refresh, present and audio figures to stderr at exit\n"
            "  --headless         run on the virtual machine: no window, no sound device\n"
            "  --no-card          the virtual machine has no sound card\n"
            "  --start-tick=N     the virtual clock's tick count at start (0..65535)\n"

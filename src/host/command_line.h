@@ -19,6 +19,14 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How the 320 x 200 picture fills the window.
+enum class ScaleMode { Sharp, Nearest, Integer };
+// 4:3: the picture is shown as on a 4:3 monitor (pixels 5:6); square: 1:1 pixels.
+enum class AspectMode { FourThree, Square };
+// Which presentation path the window takes: auto picks the GPU renderer when
+// there is a real GPU and the plain window surface otherwise.
+enum class RenderPath { Auto, Gpu, Surface };
+
 struct HostOptions {
     bool help = false;
     bool version = false;
@@ -41,6 +49,11 @@ struct HostOptions {
     bool recordSizeGiven = false;
     bool recordLossless = false;
     bool force = false;  // a recording may replace an existing file
+    bool fullscreen = false;
+    ScaleMode scale = ScaleMode::Sharp;
+    AspectMode aspect = AspectMode::FourThree;
+    RenderPath render = RenderPath::Auto;
+    bool stats = false;
     std::vector<std::string> words;
 };
 

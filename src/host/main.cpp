@@ -7,6 +7,7 @@
 
 #include "host/capture/record_run.h"
 #include "host/command_line.h"
+#include "host/desktop/desktop_run.h"
 #include "host/headless_run.h"
 #include "host/version.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (!options.recordPath.empty()) return runRecording(options);
-        return runHeadless(options);
+        return options.headless ? runHeadless(options) : runDesktop(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexil: %s\n", e.what());
         return 2;

@@ -1,0 +1,155 @@
+#include "host/desktop/desktop_machine.h"
+
+#include <cstring>
+
+#include "picture/frame_buffer.h"
+
+namespace vexil::host {
+
+double RefreshStats::perSecond() const {
+    const double seconds = std::chrono::duration<double>(last - first).count();
+    return refreshes > 1 && seconds > 0 ? static_cast<double>(refreshes - 1) / seconds : 0.0;
+}
+
+DesktopMachine::DesktopMachine(CommandTail tail, MonotonicClock& clock, MonotonicClock::Nanos sinceMidnight,
+                               std::function<void()> wake)
+    : tail_(tail), grid_(clock), bios_(clock, sinceMidnight), wake_(std::move(wake)) {}
+
+void DesktopMachine::setVideoMode(std::uint8_t mode) {
+    if (mode == VideoMode::kGraphics320x200) {
+        video_.clear();
+        palette_ = defaultMode13Palette();
+        publish();
+        if (hurrying()) return;  // no window for a run that is ending anyway
+        std::unique_lock lock(mutex_);
+        wantWindow_ = true;
+        windowAnswered_ = false;
+        lock.unlock();
+        wake_();
+        // The flash starts only once the window is there to show it.
+        lock.lock();
+        windowAnswer_.wait(lock, [&] { return windowAnswered_ || hurrying(); });
+    } else {
+        console_.clear();
+        {
+            std::lock_guard lock(mutex_);
+            wantWindow_ = false;
+        }
+        wake_();
+    }
+}
+
+void DesktopMachine::nextRefresh() {
+    grid_.waitNextBoundary();
+    const auto now = grid_.clock().now();
+    if (stats_.refreshes == 0) stats_.first = now;
+    stats_.last = now;
+    ++stats_.refreshes;
+}
+
+void DesktopMachine::publish() {
+    mailbox_.publish(video_, palette_);
+    std::memcpy(lastPublished_.pixels.data(), video_.pixels.data(), kScreenBytes);
+    lastPublished_.palette = palette_;
+    wake_();
+}
+
+// What the intro changed without a present (the flash's register 0, the end
+// screen typed straight into VideoMemory) shows from the next refresh on.
+void DesktopMachine::publishIfChanged() {
+    if (std::memcmp(lastPublished_.pixels.data(), video_.pixels.data(), kScreenBytes) != 0 ||
+        lastPublished_.palette != palette_) {
+        publish();
+    }
+}
+
+void DesktopMachine::waitRetraceEnd() {
+    if (hurrying()) return;
+    nextRefresh();
+    publishIfChanged();
+}
+
+void DesktopMachine::present(const FrameBuffer& frame) {
+    std::memcpy(video_.pixels.data(), frame.pixels.data(), kScreenBytes);
+    publish();
+}
+
+void DesktopMachine::setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) {
+    // The DAC's register index wraps at 256, as the hardware's does.
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t reg = (first + i) % 256;
+        for (std::size_t c = 0; c < 3; ++c) palette_[reg * 3 + c] = triples[i * 3 + c] & 0x3F;
+    }
+}
+
+void DesktopMachine::setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    palette_[reg * 3u] = r & 0x3F;
+    palette_[reg * 3u + 1] = g & 0x3F;
+    palette_[reg * 3u + 2] = b & 0x3F;
+}
+
+bool DesktopMachine::keyWaiting() {
+    if (hurrying()) return true;
+    std::lock_guard lock(mutex_);
+    return !keys_.empty();
+}
+
+std::uint16_t DesktopMachine::readKey() {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!keys_.empty()) return keys_.pop();
+        }
+        if (hurrying()) return 0x1C0D;  // Enter
+        // The screen keeps refreshing while the intro waits.
+        nextRefresh();
+        publishIfChanged();
+    }
+}
+
+void DesktopMachine::printMessage(const char* text) { console_.writeUntilDollar(text); }
+
+void DesktopMachine::exitToDos(std::uint8_t code) { exitCode_ = code; }
+
+void DesktopMachine::introFinished() {
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        wantWindow_ = false;
+    }
+    wake_();
+}
+
+bool DesktopMachine::pushKeystroke(std::uint16_t key) {
+    std::lock_guard lock(mutex_);
+    return keys_.push(key);
+}
+
+void DesktopMachine::hurry() {
+    {
+        std::lock_guard lock(mutex_);
+        hurry_.store(true, std::memory_order_release);
+    }
+    windowAnswer_.notify_all();
+}
+
+bool DesktopMachine::wantsWindow() {
+    std::lock_guard lock(mutex_);
+    return wantWindow_;
+}
+
+void DesktopMachine::windowReady(bool up) {
+    {
+        std::lock_guard lock(mutex_);
+        windowAnswered_ = true;
+        if (!up) wantWindow_ = false;
+    }
+    windowAnswer_.notify_all();
+}
+
+bool DesktopMachine::finished() {
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+}  // namespace vexil::host

@@ -1,0 +1,99 @@
+#pragma once
+// MachineServices on a desktop: the intro runs on a thread of its own, paced
+// by the retrace grid; the screen goes to the display thread at every refresh,
+// keystrokes come from it. When the user closes the window or the process is
+// told to end, the machine hurries: every wait returns at once and a keystroke
+// is always waiting, so the intro runs to its normal end within moments.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "host/desktop/bios_clock.h"
+#include "host/desktop/retrace_grid.h"
+#include "host/desktop/screen_mailbox.h"
+#include "host/key_buffer.h"
+#include "host/text_console.h"
+#include "host/vga_palette.h"
+#include "machine/machine_services.h"
+
+namespace vexil::host {
+
+// What the intro has done at the refreshes it waited for.
+struct RefreshStats {
+    std::uint64_t refreshes = 0;
+    MonotonicClock::Nanos first{};
+    MonotonicClock::Nanos last{};
+    double perSecond() const;
+};
+
+class DesktopMachine final : public MachineServices {
+public:
+    // `wake` tells the display thread that something is there for it; it is
+    // called from the intro's thread.
+    DesktopMachine(CommandTail tail, MonotonicClock& clock, MonotonicClock::Nanos sinceMidnight,
+                   std::function<void()> wake);
+
+    // --- the intro's thread ---
+    void maskInterrupts() override {}
+    void unmaskInterrupts() override {}
+    const CommandTail& commandTail() override { return tail_; }
+    void setVideoMode(std::uint8_t mode) override;
+    void waitRetraceEnd() override;
+    void present(const FrameBuffer& frame) override;
+    void setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) override;
+    void setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) override;
+    bool keyWaiting() override;
+    std::uint16_t readKey() override;
+    std::uint16_t tickCount() override { return bios_.tickCount(); }
+    void printMessage(const char* text) override;
+    void exitToDos(std::uint8_t code) override;
+    VideoMemory& videoMemory() override { return video_; }
+    // The intro has returned from run().
+    void introFinished();
+
+    // --- the display thread ---
+    // False when the buffer was full and the keystroke was dropped.
+    bool pushKeystroke(std::uint16_t key);
+    void hurry();
+    bool hurrying() const { return hurry_.load(std::memory_order_acquire); }
+    bool wantsWindow();
+    // The answer to the window the intro asked for: up, or it could not be had.
+    void windowReady(bool up);
+    bool finished();
+    ScreenMailbox& screen() { return mailbox_; }
+
+    // --- after the intro's thread has ended ---
+    const TextConsole& console() const { return console_; }
+    std::uint8_t exitCode() const { return exitCode_; }
+    RefreshStats refreshStats() const { return stats_; }
+
+private:
+    void nextRefresh();
+    void publish();
+    void publishIfChanged();
+
+    CommandTail tail_;
+    RetraceGrid grid_;
+    BiosClock bios_;
+    std::function<void()> wake_;
+    VideoMemory video_;
+    Palette palette_{};
+    TextConsole console_;
+    std::uint8_t exitCode_ = 0;
+    RefreshStats stats_;
+
+    ScreenMailbox mailbox_;
+    ScreenPicture lastPublished_;
+
+    std::atomic<bool> hurry_{false};
+    std::mutex mutex_;  // guards what follows
+    std::condition_variable windowAnswer_;
+    KeyBuffer keys_;
+    bool wantWindow_ = false;
+    bool windowAnswered_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace vexil::host

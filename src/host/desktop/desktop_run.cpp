@@ -1,0 +1,254 @@
+#include "host/desktop/desktop_run.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <pthread.h>
+#include <stdexcept>
+#include <thread>
+
+#include "host/desktop/desktop_machine.h"
+#include "host/desktop/desktop_music_player.h"
+#include "host/desktop/desktop_window.h"
+#include "host/desktop/key_filter.h"
+#include "host/desktop/song_engine.h"
+#include "intro/intro_sequence.h"
+
+namespace vexil::host {
+
+namespace {
+
+std::atomic<bool> endRequested{false};
+
+extern "C" void requestEnd(int) { endRequested.store(true); }
+
+// SIGINT and SIGTERM end the run the way the close button does. Only this
+// thread takes them: the threads started from here (the intro's, SDL's audio
+// thread) inherit a mask that blocks them.
+class EndSignals {
+public:
+    EndSignals() {
+        struct sigaction action {};
+        action.sa_handler = requestEnd;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+    }
+    ~EndSignals() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    void blockHere() { pthread_sigmask(SIG_BLOCK, &set_, nullptr); }
+    void unblockHere() { pthread_sigmask(SIG_UNBLOCK, &set_, nullptr); }
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+    sigset_t set_{};
+};
+
+struct DisplayStats {
+    std::uint64_t presents = 0;
+    MonotonicClock::Nanos opened{};
+    MonotonicClock::Nanos closed{};
+    std::string path = "none";
+};
+
+class DesktopHost {
+public:
+    explicit DesktopHost(const HostOptions& options)
+        : options_(options),
+          wakeEvent_(SDL_RegisterEvents(1)),
+          machine_(makeCommandTail(options.words), clock_, BiosClock::localTimeSinceMidnight(), [this] { wake(); }),
+          music_(makeSongEngine) {}
+
+    int run();
+
+private:
+    void wake();
+    void handle(const SDL_Event& event);
+    void syncWindow();
+    void drawLatest(bool force);
+    void printStats() const;
+
+    const HostOptions& options_;
+    SystemMonotonicClock clock_;
+    Uint32 wakeEvent_;
+    std::atomic<bool> wakePending_{false};
+    std::mutex wakeMutex_;
+    std::condition_variable wakeSignal_;
+    bool woken_ = false;
+
+    DesktopMachine machine_;
+    DesktopMusicPlayer music_;
+    std::unique_ptr<DesktopWindow> window_;
+    std::optional<std::string> windowFailure_;
+    ScreenPicture picture_;
+    ScreenPicture shown_;
+    std::uint64_t seenSerial_ = 0;
+    bool hasShown_ = false;
+    DisplayStats display_;
+};
+
+void DesktopHost::wake() {
+    {
+        std::lock_guard lock(wakeMutex_);
+        woken_ = true;
+    }
+    wakeSignal_.notify_one();
+    if (!wakePending_.exchange(true)) {
+        SDL_Event event{};
+        event.type = wakeEvent_;
+        SDL_PushEvent(&event);
+    }
+}
+
+void DesktopHost::handle(const SDL_Event& event) {
+    if (event.type == wakeEvent_) {
+        wakePending_.store(false);
+        return;
+    }
+    switch (event.type) {
+        case SDL_QUIT:
+            machine_.hurry();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine_.hurry();
+            if (window_ && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                            event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+                window_->invalidate();
+                drawLatest(true);
+            }
+            break;
+        case SDL_KEYDOWN: {
+            const KeyAction action = classifyKeyDown(event.key.keysym, event.key.repeat != 0);
+            if (action.meaning == KeyMeaning::ToggleFullscreen && window_) window_->toggleFullscreen();
+            if (action.meaning == KeyMeaning::Keystroke) machine_.pushKeystroke(action.keystroke);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Opens the window when the intro switched to mode 13h, closes it at 03h.
+void DesktopHost::syncWindow() {
+    const bool wanted = machine_.wantsWindow();
+    if (wanted && !window_ && !windowFailure_) {
+        try {
+            WindowSettings settings;
+            settings.fullscreen = options_.fullscreen;
+            settings.scale = options_.scale;
+            settings.aspect = options_.aspect;
+            settings.render = options_.render;
+            window_ = std::make_unique<DesktopWindow>(settings);
+            display_.path = window_->pathName();
+            display_.opened = clock_.now();
+            hasShown_ = false;
+            drawLatest(true);
+            machine_.windowReady(true);
+        } catch (const std::exception& e) {
+            windowFailure_ = e.what();
+            machine_.hurry();
+            machine_.windowReady(false);
+        }
+    } else if (!wanted && window_) {
+        window_.reset();
+        display_.closed = clock_.now();
+    }
+}
+
+void DesktopHost::drawLatest(bool force) {
+    if (!window_) return;
+    const bool fresh = machine_.screen().takeIfNewer(seenSerial_, picture_);
+    if (!fresh && !force) return;
+    if (!force && hasShown_ && picture_ == shown_) return;  // nothing on the screen would change
+    window_->show(picture_);
+    shown_ = picture_;
+    hasShown_ = true;
+    ++display_.presents;
+}
+
+int DesktopHost::run() {
+    EndSignals signals;
+    signals.blockHere();
+    auto intro = std::make_unique<IntroSequence>(machine_, music_);
+    std::thread introThread([&] {
+        intro->run();
+        machine_.introFinished();
+    });
+    signals.unblockHere();
+
+    while (!machine_.finished()) {
+        if (endRequested.load()) machine_.hurry();
+        syncWindow();
+        if (window_) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, 50)) {
+                handle(event);
+                while (SDL_PollEvent(&event)) handle(event);
+            }
+            drawLatest(false);
+        } else {
+            std::unique_lock lock(wakeMutex_);
+            wakeSignal_.wait_for(lock, std::chrono::milliseconds(50), [&] { return woken_; });
+            woken_ = false;
+        }
+    }
+    introThread.join();
+    music_.shutDown();
+    if (window_) {
+        window_.reset();
+        display_.closed = clock_.now();
+    }
+    if (windowFailure_) {
+        std::fprintf(stderr, "vexil: %s; --headless runs the intro without a display\n", windowFailure_->c_str());
+        return 2;
+    }
+    const std::string screen = machine_.console().screenText();
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    std::fflush(stdout);
+    if (options_.stats) printStats();
+    return machine_.exitCode();
+}
+
+void DesktopHost::printStats() const {
+    const RefreshStats refresh = machine_.refreshStats();
+    const SoundStats sound = music_.stats();
+    const double shownFor = std::chrono::duration<double>(display_.closed - display_.opened).count();
+    std::fprintf(stderr,
+                 "vexil: stats: %llu refreshes, %.3f refreshes/s; %llu presents, %.2f presents/s; path %s; "
+                 "audio %s %d Hz x %d frames, %llu callbacks, %llu underruns\n",
+                 static_cast<unsigned long long>(refresh.refreshes), refresh.perSecond(),
+                 static_cast<unsigned long long>(display_.presents),
+                 shownFor > 0 ? static_cast<double>(display_.presents) / shownFor : 0.0, display_.path.c_str(),
+                 sound.open ? "open" : "none", sound.sampleRate, sound.bufferFrames,
+                 static_cast<unsigned long long>(sound.callbacks), static_cast<unsigned long long>(sound.underruns));
+}
+
+}  // namespace
+
+int runDesktop(const HostOptions& options) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "vexil: no display available (%s); --headless runs the intro without one\n",
+                     SDL_GetError());
+        return 2;
+    }
+    int code = 0;
+    {
+        auto host = std::make_unique<DesktopHost>(options);
+        code = host->run();
+    }
+    SDL_Quit();
+    return code;
+}
+
+}  // namespace vexil::host

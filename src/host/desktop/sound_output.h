@@ -1,0 +1,70 @@
+#pragma once
+// The SDL audio output the music is heard on: 16-bit interleaved stereo at
+// 48 kHz (or what the device grants), about 1,024 frames a buffer. The song is
+// rendered in the device's callback, on sample time, so neither the intro's
+// pacing nor the display can stall it.
+#include <SDL.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vexil::host {
+
+// What the output plays; render is called on the audio thread.
+class SampleRenderer {
+public:
+    virtual ~SampleRenderer() = default;
+    virtual void render(std::int16_t* interleavedStereo, std::size_t frames) = 0;
+};
+
+struct SoundStats {
+    bool open = false;
+    int sampleRate = 0;
+    int bufferFrames = 0;
+    std::uint64_t callbacks = 0;
+    // Callbacks that came later than the device could have played the
+    // previous buffer: the output ran dry in between.
+    std::uint64_t underruns = 0;
+};
+
+class SoundOutput {
+public:
+    static constexpr int kWantedRate = 48000;
+    static constexpr int kWantedFrames = 1024;
+
+    SoundOutput() = default;
+    SoundOutput(const SoundOutput&) = delete;
+    SoundOutput& operator=(const SoundOutput&) = delete;
+    ~SoundOutput() { close(); }
+
+    // Opens the device paused; false (with failure() telling why) when there is
+    // no audio output.
+    bool open();
+    // Starts playing what `renderer` renders; the renderer must outlive close().
+    void play(SampleRenderer& renderer);
+    void close();
+
+    bool isOpen() const { return device_ != 0; }
+    int sampleRate() const { return rate_; }
+    const std::string& failure() const { return failure_; }
+    SoundStats stats() const;
+
+private:
+    static void callback(void* self, Uint8* stream, int bytes);
+    void fill(std::int16_t* samples, std::size_t frames);
+
+    SDL_AudioDeviceID device_ = 0;
+    bool subsystemUp_ = false;
+    int rate_ = 0;
+    int frames_ = 0;
+    std::string failure_;
+    std::atomic<SampleRenderer*> renderer_{nullptr};
+    std::atomic<std::uint64_t> callbacks_{0};
+    std::atomic<std::uint64_t> underruns_{0};
+    std::uint64_t framesPlayed_ = 0;     // audio thread only
+    std::uint64_t startTicks_ = 0;       // audio thread only
+};
+
+}  // namespace vexil::host
