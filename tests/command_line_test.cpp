@@ -22,7 +22,7 @@ TEST(CommandLine, SingleDashArgumentsAreWords) {
 }
 
 TEST(CommandLine, ValuesAreParsed) {
-    const auto o = parseCommandLine({"--start-tick=65535", "--trace=t.txt", "--dump=d.bin", "--dump-from=3",
+    const auto o = parseCommandLine({"--headless", "--start-tick=65535", "--trace=t.txt", "--dump=d.bin", "--dump-from=3",
                                      "--dump-to=9", "--keys="});
     EXPECT_EQ(o.startTick, 65535);
     EXPECT_EQ(o.tracePath, "t.txt");
@@ -38,6 +38,20 @@ TEST(CommandLine, ValuesAreParsed) {
     EXPECT_TRUE(r.recordLossless);
     EXPECT_TRUE(r.force);
     EXPECT_EQ(parseCommandLine({"--record=x.mp4"}).recordSize, (vexil::host::PictureSize{1600, 1200}));
+}
+
+TEST(CommandLine, DesktopChoicesAreParsed) {
+    const auto defaults = parseCommandLine({});
+    EXPECT_FALSE(defaults.fullscreen);
+    EXPECT_EQ(defaults.scale, vexil::host::ScaleMode::Sharp);
+    EXPECT_EQ(defaults.aspect, vexil::host::AspectMode::FourThree);
+    const auto o = parseCommandLine({"--fullscreen", "--scale=integer", "--aspect=square", "--render=surface", "--stats"});
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.scale, vexil::host::ScaleMode::Integer);
+    EXPECT_EQ(o.aspect, vexil::host::AspectMode::Square);
+    EXPECT_EQ(o.render, vexil::host::RenderPath::Surface);
+    EXPECT_TRUE(o.stats);
+    EXPECT_EQ(parseCommandLine({"--scale=nearest"}).scale, vexil::host::ScaleMode::Nearest);
 }
 
 TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
@@ -67,6 +81,13 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
         {"--record=x.mp4", "--record-size=1600x"},
         {"--record=x.mp4", "--record-size=+640x400"},
         {"--record=x.mp4", "--record-size=640x400x2"},
+        {"--keys=1,2"},  // the virtual machine's settings need --headless
+        {"--trace=t.txt"},
+        {"--scale=blurry"},
+        {"--scale="},
+        {"--aspect=16:9"},
+        {"--render=vulkan"},
+        {"--fullscreen=yes"},
     };
     for (const auto& args : bad) {
         std::string joined;

@@ -206,7 +206,7 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
     }
     // The virtual machine's settings would be silently ignored by the desktop.
     if (!options.headless && options.recordPath.empty()) {
-        for (const std::string_view name : {"no-card", "start-tick", "keys", "trace", "dump", "dump-from", "dump-to"}) {
+        for (const std::string_view name : {"no-card", "start-tick", "keys", "trace", "dump", "dump-from", "dump-to", "quit-at"}) {
             if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless");
         }
     }
