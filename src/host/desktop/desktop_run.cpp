@@ -9,12 +9,12 @@
 #include <optional>
 #include <pthread.h>
 #include <stdexcept>
-#include <thread>
 
 #include "host/desktop/desktop_machine.h"
 #include "host/desktop/desktop_music_player.h"
 #include "host/desktop/desktop_window.h"
 #include "host/desktop/key_filter.h"
+#include "host/desktop/quiet_stderr.h"
 #include "host/desktop/song_engine.h"
 #include "intro/intro_sequence.h"
 
@@ -180,11 +180,24 @@ int DesktopHost::run() {
     EndSignals signals;
     signals.blockHere();
     auto intro = std::make_unique<IntroSequence>(machine_, music_);
-    std::thread introThread([&] {
-        intro->run();
-        machine_.introFinished();
-    });
+    // An SDL thread, so that SDL's per-thread state (its error text) goes with it.
+    struct IntroRun {
+        IntroSequence* intro;
+        DesktopMachine* machine;
+    } introRun{intro.get(), &machine_};
+    SDL_Thread* introThread = SDL_CreateThread(
+        [](void* data) {
+            auto* run = static_cast<IntroRun*>(data);
+            run->intro->run();
+            run->machine->introFinished();
+            return 0;
+        },
+        "intro", &introRun);
     signals.unblockHere();
+    if (!introThread) {
+        std::fprintf(stderr, "vexil: cannot start the intro's thread: %s\n", SDL_GetError());
+        return 2;
+    }
 
     while (!machine_.finished()) {
         if (endRequested.load()) machine_.hurry();
@@ -202,7 +215,7 @@ int DesktopHost::run() {
             woken_ = false;
         }
     }
-    introThread.join();
+    SDL_WaitThread(introThread, nullptr);
     music_.shutDown();
     if (window_) {
         window_.reset();
@@ -233,13 +246,32 @@ void DesktopHost::printStats() const {
                  static_cast<unsigned long long>(sound.callbacks), static_cast<unsigned long long>(sound.underruns));
 }
 
+// SDL falls back on drivers that draw into memory only; they count as a
+// display only when asked for by name.
+bool showsNothing(const char* driver) {
+    const std::string name = driver ? driver : "";
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    return !wanted || name != wanted;
+}
+
 }  // namespace
 
 int runDesktop(const HostOptions& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::string failure;
+    {
+        QuietStderr quiet;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            failure = SDL_GetError();
+        } else if (showsNothing(SDL_GetCurrentVideoDriver())) {
+            failure = "no X11, Wayland or KMS/DRM display found";
+            SDL_Quit();
+        }
+    }
+    if (!failure.empty()) {
         std::fprintf(stderr, "vexil: no display available (%s); --headless runs the intro without one\n",
-                     SDL_GetError());
+                     failure.c_str());
         return 2;
     }
     int code = 0;

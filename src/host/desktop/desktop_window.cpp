@@ -1,5 +1,8 @@
 #include "host/desktop/desktop_window.h"
 
+#include <glob.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -39,6 +42,16 @@ ColourTable coloursFor(const Palette& palette, const SDL_PixelFormat* format) {
     return colours;
 }
 
+// A render node (Mesa, and NVIDIA with its DRM module) or NVIDIA's own device:
+// without either, GL could only run on a software rasteriser, and loading it
+// just to find that out costs a noticeable start-up.
+bool hasGpuDevice() {
+    glob_t found{};
+    const bool renderNode = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return renderNode || access("/dev/nvidiactl", F_OK) == 0;
+}
+
 SDL_Rect toSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
 }  // namespace
@@ -72,6 +85,10 @@ DesktopWindow::~DesktopWindow() {
 }
 
 bool DesktopWindow::createGpuRenderer(bool requireHardware) {
+    if (requireHardware && !hasGpuDevice()) {
+        SDL_SetError("no GPU device");
+        return false;
+    }
     if (requireHardware) {
         // Look at what GL would run on before the window is tied to it.
         SDL_Window* probe =

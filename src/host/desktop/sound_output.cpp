@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "host/desktop/quiet_stderr.h"
+
 namespace vexil::host {
 
 bool SoundOutput::open() {
     if (device_ != 0) return true;
+    QuietStderr quiet;
     if (!subsystemUp_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             failure_ = SDL_GetError();

@@ -1,0 +1,317 @@
+// The desktop host end to end: vexil in a real window on an Xvfb server of
+// the test's own, SDL's dummy audio driver for sound, keys typed through
+// XTEST (xdotool) and the close button pressed as a window manager does.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+// Xlib's macros (None, Bool, Status) would clash with GoogleTest's names: after it.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const std::string kFarewell = "Call Quenmordale BBS [031]555-0147\nSysop:Drimsa\nCoded by: Vesko Corvane\n";
+
+// For sanitizer builds: what the system's libraries leave behind is theirs.
+const std::string kLeakFilter = "LSAN_OPTIONS=suppressions=" VEXIL_SOURCE_DIR "/tests/lsan.supp";
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
+            const std::string& err, int keepFd = -1) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string& e : env) {
+            if (e.front() == '-') {
+                unsetenv(e.c_str() + 1);  // "-NAME" takes NAME out of the environment
+            } else {
+                putenv(const_cast<char*>(e.c_str()));
+            }
+        }
+        const int in = open("/dev/null", O_RDONLY);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        for (int fd = 3; fd < 1024; ++fd) {
+            if (fd != keepFd) close(fd);
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit code, or nothing when the process is still running at the deadline.
+std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (Clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+void killAndReap(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// An X server on a display number it picks itself.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string log = vexil::testing::tempPath("xvfb" + std::to_string(getpid()) + ".log");
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
+                      "tcp", "-noreset"},
+                     {}, log, log, fds[1]);
+        close(fds[1]);
+        pollfd p{fds[0], POLLIN, 0};
+        std::string number;
+        char ch = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+        close(fds[0]);
+        if (number.empty()) return;
+        name_ = ":" + number;
+        display_ = XOpenDisplay(name_.c_str());
+    }
+    ~XServer() {
+        if (display_) XCloseDisplay(display_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+// A window of the given name among the top-level windows (there is no window
+// manager, so they are the root's children).
+Window findWindow(Display* d, const char* title, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    do {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
+        Window found = 0;
+        for (unsigned int i = 0; i < n && !found; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(d, children[i], &name) && name) {
+                if (std::string(name) == title && XGetWindowAttributes(d, children[i], &attributes) &&
+                    attributes.map_state == IsViewable) {
+                    found = children[i];
+                }
+                XFree(name);
+            }
+        }
+        if (children) XFree(children);
+        if (found) return found;
+        std::this_thread::sleep_for(20ms);
+    } while (Clock::now() < deadline);
+    return 0;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Screenshot {
+    int w = 0, h = 0;
+    std::vector<Rgb> pixels;
+    const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * w + x]; }
+    // The share of the pixels in rows [top, bottom) that pass a test.
+    template <typename Test>
+    double share(int top, int bottom, Test test) const {
+        long hits = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < w; ++x) hits += test(at(x, y)) ? 1 : 0;
+        }
+        return static_cast<double>(hits) / (static_cast<double>(bottom - top) * w);
+    }
+};
+
+Screenshot grab(Display* d, Window window) {
+    Screenshot shot;
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, window, &a);
+    XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.w = a.width;
+    shot.h = a.height;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            shot.pixels.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                   static_cast<int>(p & 0xFF)});
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+bool bluish(const Rgb& p) { return p.b > 40 && p.b > p.r + 16 && p.b >= p.g; }
+bool grey(const Rgb& p) { return p.r > 40 && std::abs(p.r - p.g) < 24 && std::abs(p.g - p.b) < 24; }
+bool dark(const Rgb& p) { return p.r < 16 && p.g < 16 && p.b < 16; }
+
+// A keystroke through XTEST, to the window that has the focus.
+void typeKey(const XServer& x, Window window) {
+    const std::string command = "DISPLAY=" + x.name() + " xdotool windowfocus " + std::to_string(window) +
+                                " key space >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// What a window manager sends when the close button is pressed.
+void pressCloseButton(Display* d, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XFlush(d);
+}
+
+class DesktopBinary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(x_.display(), nullptr) << "Xvfb did not start";
+        static int counter = 0;
+        base_ = vexil::testing::tempPath("desktop" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    }
+
+    pid_t start(const std::vector<std::string>& args, const std::string& audioDriver = "dummy") {
+        std::vector<std::string> argv = {VEXIL_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return spawn(argv, {"DISPLAY=" + x_.name(), "SDL_AUDIODRIVER=" + audioDriver, "SDL_VIDEODRIVER=x11", kLeakFilter},
+                     base_ + ".out", base_ + ".err");
+    }
+    std::string out() const { return vexil::testing::readFile(base_ + ".out"); }
+    std::string err() const { return vexil::testing::readFile(base_ + ".err"); }
+
+    XServer x_;
+    std::string base_;
+};
+
+TEST_F(DesktopBinary, RunsTheIntroInAWindowFromFirstKeyToFarewell) {
+    const pid_t pid = start({});
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    std::this_thread::sleep_for(3s);  // flash, then two seconds of the running phase
+
+    const Screenshot running = grab(x_.display(), window);
+    ASSERT_EQ(running.w, 960);
+    ASSERT_EQ(running.h, 720);
+    // 4:3 fills the 960 x 720 window: the band's 80 rows are its bottom 288,
+    // down to the last row (square pixels would leave black bars).
+    EXPECT_GT(running.share(450, 720, bluish), 0.5);
+    EXPECT_GT(running.share(712, 720, bluish), 0.5);
+    EXPECT_LT(running.share(0, 400, bluish), 0.05);
+    EXPECT_GT(running.share(0, 420, grey), 0.0002);  // stars and the page being typed
+
+    typeKey(x_, window);
+    std::this_thread::sleep_for(2s);  // the closing phase's 80 frames, then the end screen
+    const Screenshot end = grab(x_.display(), window);
+    ASSERT_EQ(end.w, 960);
+    EXPECT_GT(end.share(0, 720, [](const Rgb& p) { return !dark(p); }), 0.002);  // the credits
+    EXPECT_LT(end.share(432, 720, bluish), 0.001);                                 // the band is gone
+
+    typeKey(x_, window);
+    const auto code = waitExit(pid, 5s);
+    if (!code) killAndReap(pid);
+    ASSERT_TRUE(code.has_value()) << "still running after the last key";
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_EQ(out(), kFarewell);
+}
+
+TEST_F(DesktopBinary, CloseButtonOrSigtermEndsTheRunningPhaseWithinASecond) {
+    for (const bool viaSignal : {false, true}) {
+        const pid_t pid = start({"N"});
+        const Window window = findWindow(x_.display(), "VEXIL", 10s);
+        ASSERT_NE(window, 0u) << err();
+        std::this_thread::sleep_for(2s);
+        const auto pressed = Clock::now();
+        if (viaSignal) {
+            kill(pid, SIGTERM);
+        } else {
+            pressCloseButton(x_.display(), window);
+        }
+        const auto code = waitExit(pid, 3s);
+        const auto took = Clock::now() - pressed;
+        if (!code) killAndReap(pid);
+        ASSERT_TRUE(code.has_value()) << (viaSignal ? "SIGTERM" : "close button");
+        EXPECT_EQ(*code, 0) << err();
+        EXPECT_LT(took, 1s) << (viaSignal ? "SIGTERM" : "close button");
+        EXPECT_EQ(out(), kFarewell);
+    }
+}
+
+TEST_F(DesktopBinary, WithoutAudioOutputTellsOfTheMissingCardAndOpensNoWindow) {
+    Display* d = x_.display();
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, True);
+    const pid_t pid = start({}, "no-such-driver");
+    const auto code = waitExit(pid, 10s);
+    if (!code) killAndReap(pid);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_NE(out().find("Oeps, no adlib compatible sound card found"), std::string::npos) << out();
+    EXPECT_NE(out().find("type: VEXIL N   to scip sounddetection."), std::string::npos) << out();
+    XSync(d, False);
+    int mapped = 0;
+    while (XPending(d)) {
+        XEvent event;
+        XNextEvent(d, &event);
+        if (event.type == MapNotify) ++mapped;
+    }
+    EXPECT_EQ(mapped, 0);
+}
+
+TEST_F(DesktopBinary, WithoutADisplaySaysSoAndPointsToHeadless) {
+    const pid_t pid = spawn({VEXIL_BINARY, "N"},
+                            {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", kLeakFilter},
+                            base_ + ".out", base_ + ".err");
+    const auto code = waitExit(pid, 10s);
+    if (!code) killAndReap(pid);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 2);
+    const std::string e = err();
+    EXPECT_EQ(e.rfind("vexil: ", 0), 0u) << e;
+    EXPECT_NE(e.find("--headless"), std::string::npos) << e;
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    EXPECT_EQ(out(), "");
+}
+
+}  // namespace
