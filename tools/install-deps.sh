@@ -21,6 +21,7 @@ libavutil-dev
 xvfb
 xauth
 xdotool
+libx11-dev
 clang
 libclang-rt-14-dev
 valgrind

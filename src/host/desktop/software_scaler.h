@@ -31,6 +31,7 @@ private:
     std::vector<AxisTap> columns_;
     std::vector<AxisTap> rows_;
     bool columnsBlend_ = false;
+    int replicate_ = 0;  // columns that are plain whole-factor copies: the factor
     std::vector<std::uint32_t> scaledRows_;  // kScreenHeight rows of picture_.w pixels
     std::vector<bool> rowNeeded_;
 };
