@@ -20,7 +20,7 @@ void drawInto(benchmark::State& state, int w, int h, vexil::host::ScaleMode scal
     scaler.configure(vexil::host::placePicture(w, h, scale, vexil::host::AspectMode::FourThree), scale);
     std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * h);
     for (auto _ : state) {
-        scaler.draw(picture, colours, reinterpret_cast<std::uint8_t*>(window.data()), w * 4);
+        scaler.draw(picture, colours, reinterpret_cast<std::uint8_t*>(window.data()), w * 4, true);
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }

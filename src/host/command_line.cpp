@@ -206,8 +206,9 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
     }
     // The virtual machine's settings would be silently ignored by the desktop.
     if (!options.headless && options.recordPath.empty()) {
-        for (const std::string_view name : {"no-card", "start-tick", "keys", "trace", "dump", "dump-from", "dump-to", "quit-at"}) {
-            if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless");
+        for (const std::string_view name : {"no-card", "start-tick", "keys", "trace", "dump", "dump-from", "dump-to", "wav",
+                                           "quit-at", "screenshot", "screenshot-size"}) {
+            if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless or --record");
         }
     }
     return options;
@@ -243,8 +244,12 @@ std::string usageText() {
            "                     (the plain window surface, cheapest without a GPU)\n"
            "  --stats            print refresh, present and audio figures to stderr at exit\n"
            "\n"
+           "In a window and on the virtual machine:\n"
+           "  --opl=NAME         the OPL2 emulator: nuked (the default), dosbox, mame, ken\n"
+           "\n"
            "On the virtual machine (deterministic, no window, no sound device):\n"
-           "  --headless         run on the virtual machine; the options below need it\n"           "  --no-card          the virtual machine has no sound card\n"
+           "  --headless         run on the virtual machine; the options below need it\n"
+           "  --no-card          the virtual machine has no sound card\n"
            "  --start-tick=N     the virtual clock's tick count at start (0..65535)\n"
            "  --keys=R1,R2,...   keystrokes at the ends of these refreshes (0: typed ahead)\n"
            "  --trace=FILE       write every machine and music call to FILE\n"
@@ -252,7 +257,6 @@ std::string usageText() {
            "  --dump-from=R      dump only refreshes from R on\n"
            "  --dump-to=R        dump only refreshes up to R\n"
            "  --wav=FILE         write the music of the whole run to FILE (16-bit PCM WAV)\n"
-           "  --opl=NAME         the OPL2 emulator: nuked (the default), dosbox, mame, ken\n"
            "  --quit-at=R        press the window's close button when refresh R ends\n"
            "  --screenshot=R:FILE\n"
            "                     write the screen of refresh R to FILE as a PNG\n"

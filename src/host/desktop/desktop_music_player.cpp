@@ -3,11 +3,11 @@
 namespace vexil::host {
 
 void DesktopMusicPlayer::openOnce() {
-    if (tried_) return;
-    tried_ = true;
+    if (music_) return;
     const bool found = output_.open();
-    engine_ = factory_(found ? output_.sampleRate() : SoundOutput::kWantedRate, found);
-    if (found && engine_.renderer) output_.play(*engine_.renderer);
+    const unsigned rate = found ? static_cast<unsigned>(output_.sampleRate()) : kMusicSampleRate;
+    music_ = std::make_unique<OplMusic>(OplMusic::Config{emulator_, rate, found});
+    if (found) output_.play(*this);
 }
 
 bool DesktopMusicPlayer::detect() {
@@ -17,15 +17,20 @@ bool DesktopMusicPlayer::detect() {
 
 void DesktopMusicPlayer::start(MusicModule module, bool playInTick, bool chainTick) {
     openOnce();
-    if (engine_.player) engine_.player->start(module, playInTick, chainTick);
+    music_->start(module, playInTick, chainTick);
 }
 
 void DesktopMusicPlayer::fadeOut() {
-    if (engine_.player) engine_.player->fadeOut();
+    if (music_) music_->fadeOut();
 }
 
 void DesktopMusicPlayer::stop() {
-    if (engine_.player) engine_.player->stop();
+    if (music_) music_->stop();
+}
+
+// The audio thread. The output starts playing only once music_ is set.
+void DesktopMusicPlayer::render(std::int16_t* interleavedStereo, std::size_t frames) {
+    music_->render(interleavedStereo, frames);
 }
 
 }  // namespace vexil::host

@@ -15,7 +15,6 @@
 #include "host/desktop/desktop_window.h"
 #include "host/desktop/key_filter.h"
 #include "host/desktop/quiet_stderr.h"
-#include "host/desktop/song_engine.h"
 #include "intro/intro_sequence.h"
 
 namespace vexil::host {
@@ -67,7 +66,7 @@ public:
         : options_(options),
           wakeEvent_(SDL_RegisterEvents(1)),
           machine_(makeCommandTail(options.words), clock_, BiosClock::localTimeSinceMidnight(), [this] { wake(); }),
-          music_(makeSongEngine) {}
+          music_(options.opl) {}
 
     int run();
 

@@ -202,15 +202,19 @@ void DesktopWindow::showOnSurface(const ScreenPicture& picture) {
     SDL_Surface* target = shadow_ ? shadow_ : surface;
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     if (full) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    scaler_.draw(picture, coloursFor(picture.palette, target->format), static_cast<std::uint8_t*>(target->pixels),
-                 target->pitch);
+    const auto& rows = scaler_.draw(picture, coloursFor(picture.palette, target->format),
+                                    static_cast<std::uint8_t*>(target->pixels), target->pitch, full);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (shadow_) SDL_BlitSurface(shadow_, nullptr, surface, nullptr);
     if (full) {
+        if (shadow_) SDL_BlitSurface(shadow_, nullptr, surface, nullptr);
         SDL_UpdateWindowSurface(window_);
-    } else {
-        const SDL_Rect rect = toSdl(scaler_.picture());
-        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    } else if (!rows.empty()) {
+        rects_.clear();
+        for (const auto& span : rows) {
+            rects_.push_back({scaler_.picture().x, span.top, scaler_.picture().w, span.bottom - span.top});
+            if (shadow_) SDL_BlitSurface(shadow_, &rects_.back(), surface, &rects_.back());
+        }
+        SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
     }
     invalidated_ = false;
 }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "host/command_line.h"
 #include "host/desktop/software_scaler.h"
@@ -62,6 +63,7 @@ private:
     // surface path
     SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in when the window's own is not
     SoftwareScaler scaler_;
+    std::vector<SDL_Rect> rects_;
     int surfaceW_ = 0;
     int surfaceH_ = 0;
 };

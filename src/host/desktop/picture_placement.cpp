@@ -110,6 +110,7 @@ std::vector<AxisTap> axisTaps(int sourceSize, int targetSize, ScaleMode scale, i
             t.weightB = 0;
         }
         if (t.a == t.b) t.weightB = 0;
+        if (t.weightB == 0) t.b = t.a;  // a sample that needs one source pixel names only it
     }
     return taps;
 }

@@ -54,60 +54,120 @@ void SoftwareScaler::configure(const Placement& placement, ScaleMode scale) {
         for (int x = 0; x < picture_.w; ++x) exact = exact && columns_[static_cast<std::size_t>(x)].a == x / k;
         if (exact) replicate_ = k;
     }
-    scaledRows_.assign(static_cast<std::size_t>(kScreenHeight) * static_cast<std::size_t>(picture_.w), 0);
-    rowNeeded_.assign(kScreenHeight, false);
-    for (const AxisTap& t : rows_) {
-        rowNeeded_[t.a] = true;
-        rowNeeded_[t.b] = true;
+    pieceFirst_.fill(picture_.w);
+    pieceEnd_.fill(0);
+    for (int x = 0; x < picture_.w; ++x) {
+        const AxisTap& t = columns_[static_cast<std::size_t>(x)];
+        for (const int source : {static_cast<int>(t.a), static_cast<int>(t.b)}) {
+            const auto p = static_cast<std::size_t>(source / kPieceWidth);
+            pieceFirst_[p] = std::min(pieceFirst_[p], x);
+            pieceEnd_[p] = std::max(pieceEnd_[p], x + 1);
+        }
     }
+    line_.assign(static_cast<std::size_t>(picture_.w), 0);
 }
 
-void SoftwareScaler::draw(const ScreenPicture& screen, const ColourTable& colours, std::uint8_t* target, int pitch) {
-    const auto width = static_cast<std::size_t>(picture_.w);
-    const int replicate = replicate_;  // a local: the stores below cannot change it
-    std::array<std::uint32_t, kScreenWidth> widened{};
-    for (int y = 0; y < kScreenHeight; ++y) {
-        if (!rowNeeded_[static_cast<std::size_t>(y)]) continue;
-        const std::uint8_t* src = screen.pixels.data() + static_cast<std::size_t>(y) * kScreenWidth;
-        for (int x = 0; x < kScreenWidth; ++x) widened[static_cast<std::size_t>(x)] = colours[src[x]];
-        std::uint32_t* out = scaledRows_.data() + static_cast<std::size_t>(y) * width;
-        if (replicate > 0) {
-            // Each source pixel covers a whole number of drawable pixels.
-            std::uint32_t* o = out;
-            for (int x = 0; x < kScreenWidth; ++x) {
-                const std::uint32_t c = widened[static_cast<std::size_t>(x)];
-                for (int r = 0; r < replicate; ++r) *o++ = c;
-            }
-        } else if (columnsBlend_) {
-            for (std::size_t x = 0; x < width; ++x) {
-                const AxisTap& t = columns_[x];
-                out[x] = blend(widened[t.a], widened[t.b], t.weightB);
-            }
-        } else {
-            for (std::size_t x = 0; x < width; ++x) out[x] = widened[columns_[x].a];
+const std::vector<SoftwareScaler::RowSpan>& SoftwareScaler::draw(const ScreenPicture& screen, const ColourTable& colours,
+                                                                 std::uint8_t* target, int pitch, bool everything) {
+    everything = everything || colours != lastColours_;
+    for (std::size_t y = 0; y < kScreenHeight; ++y) {
+        bool any = false;
+        for (std::size_t p = 0; p < kPieces; ++p) {
+            const std::size_t at = y * kScreenWidth + p * kPieceWidth;
+            const bool changed =
+                everything || std::memcmp(screen.pixels.data() + at, lastPixels_.data() + at, kPieceWidth) != 0;
+            pieceChanged_[y][p] = changed;
+            any = any || changed;
         }
+        rowChanged_[y] = any;
     }
+    lastPixels_ = screen.pixels;
+    lastColours_ = colours;
+    written_.clear();
+
+    for (std::size_t y = 0; y < kScreenHeight; ++y) {
+        if (!rowChanged_[y]) continue;
+        const std::uint8_t* src = screen.pixels.data() + y * kScreenWidth;
+        for (std::size_t x = 0; x < kScreenWidth; ++x) widened_[y][x] = colours[src[x]];
+    }
+
+    const int replicate = replicate_;  // a local: the stores below cannot change it
+    std::uint32_t* line = line_.data();
     std::uint8_t* rowStart = target + static_cast<std::ptrdiff_t>(picture_.y) * pitch +
                              static_cast<std::ptrdiff_t>(picture_.x) * 4;
-    for (const AxisTap& t : rows_) {
-        auto* out = reinterpret_cast<std::uint32_t*>(rowStart);
-        const std::uint32_t* a = scaledRows_.data() + static_cast<std::size_t>(t.a) * width;
-        if (!t.blends()) {
-            copyRow(out, a, width);
+    for (std::size_t y = 0; y < rows_.size(); ++y, rowStart += pitch) {
+        const AxisTap& t = rows_[y];
+        if (!rowChanged_[t.a] && !rowChanged_[t.b]) continue;
+        const int row = picture_.y + static_cast<int>(y);
+        if (!written_.empty() && written_.back().bottom == row) {
+            ++written_.back().bottom;
         } else {
+            written_.push_back({row, row + 1});
+        }
+        const std::uint32_t* source = widened_[t.a].data();
+        if (t.blends()) {
             // Byte by byte in 16 bits, which the compiler turns into wide multiplies.
-            const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
-            const auto* pb = reinterpret_cast<const std::uint8_t*>(scaledRows_.data() + static_cast<std::size_t>(t.b) * width);
-            auto* po = reinterpret_cast<std::uint8_t*>(out);
-            const std::uint16_t wb = t.weightB;
+            const auto wb = static_cast<std::uint16_t>(t.weightB);
             const auto wa = static_cast<std::uint16_t>(256 - wb);
-            for (std::size_t i = 0; i < width * 4; ++i) {
+            const auto* pa = reinterpret_cast<const std::uint8_t*>(widened_[t.a].data());
+            const auto* pb = reinterpret_cast<const std::uint8_t*>(widened_[t.b].data());
+            auto* po = reinterpret_cast<std::uint8_t*>(seam_.data());
+            for (std::size_t i = 0; i < kScreenWidth * 4; ++i) {
                 po[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(pa[i] * wa + pb[i] * wb) >> 8);
             }
+            source = seam_.data();
         }
-        rowStart += pitch;
+        auto* out = reinterpret_cast<std::uint32_t*>(rowStart);
+        // Runs of changed pieces, each scaled across and sent out in one go.
+        for (std::size_t p = 0; p < kPieces;) {
+            if (!pieceChanged_[t.a][p] && !pieceChanged_[t.b][p]) {
+                ++p;
+                continue;
+            }
+            const std::size_t firstPiece = p;
+            while (p < kPieces && (pieceChanged_[t.a][p] || pieceChanged_[t.b][p])) ++p;
+            // With whole-factor columns a piece covers exactly its own columns.
+            const auto first = replicate > 0 ? firstPiece * kPieceWidth * static_cast<std::size_t>(replicate)
+                                             : static_cast<std::size_t>(pieceFirst_[firstPiece]);
+            const auto end = replicate > 0 ? p * kPieceWidth * static_cast<std::size_t>(replicate)
+                                           : static_cast<std::size_t>(pieceEnd_[p - 1]);
+#ifdef __SSE2__
+            if (replicate == 3 && (reinterpret_cast<std::uintptr_t>(out + first) & 15) == 0) {
+                // The default window's factor: four source pixels make three
+                // aligned stores, straight into the window.
+                auto* o = reinterpret_cast<__m128i*>(out + first);
+                for (std::size_t x = firstPiece * kPieceWidth; x < p * kPieceWidth; x += 4, o += 3) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+                    _mm_stream_si128(o, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+                    _mm_stream_si128(o + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+                    _mm_stream_si128(o + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+                }
+                continue;
+            }
+#endif
+            if (replicate == 3) {
+                std::uint32_t* o = line + first;
+                for (std::size_t x = firstPiece * kPieceWidth; x < p * kPieceWidth; ++x, o += 3) {
+                    o[0] = o[1] = o[2] = source[x];
+                }
+            } else if (replicate > 0) {
+                std::uint32_t* o = line + first;
+                for (std::size_t x = firstPiece * kPieceWidth; x < p * kPieceWidth; ++x) {
+                    for (int r = 0; r < replicate; ++r) *o++ = source[x];
+                }
+            } else if (columnsBlend_) {
+                for (std::size_t x = first; x < end; ++x) {
+                    const AxisTap& c = columns_[x];
+                    line[x] = blend(source[c.a], source[c.b], c.weightB);
+                }
+            } else {
+                for (std::size_t x = first; x < end; ++x) line[x] = source[columns_[x].a];
+            }
+            copyRow(out + first, line + first, end - first);
+        }
     }
     storesDone();
+    return written_;
 }
 
 }  // namespace vexil::host

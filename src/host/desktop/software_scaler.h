@@ -1,9 +1,12 @@
 #pragma once
 // The presentation path for machines without a GPU: one pass that widens the
 // screen through the palette and scales it straight into 32-bit window pixels.
-// Each source row is widened and scaled across once; drawable rows that sample
-// a single source row are copies of it, and only the rows on a seam between
-// two source rows are blended.
+// Both scalings are linear, so a drawable row on a seam between two source
+// rows is blended at the source's 320 pixels and only then scaled across;
+// the window's pixels are written once, with stores that bypass the cache.
+// Only what changed since the last draw is drawn again, in pieces of 16
+// source pixels: between two refreshes of the running phase most of the
+// picture above the band stays as it was.
 #include <cstdint>
 #include <vector>
 
@@ -20,9 +23,17 @@ public:
     // Lays out the taps for a picture rectangle; cheap enough for every resize.
     void configure(const Placement& placement, ScaleMode scale);
 
+    // Drawable rows [top, bottom) that a draw wrote.
+    struct RowSpan {
+        int top, bottom;
+    };
+
     // Writes the picture rectangle of a 32-bit target whose rows are `pitch`
-    // bytes apart; the pixels outside the rectangle are left alone.
-    void draw(const ScreenPicture& screen, const ColourTable& colours, std::uint8_t* target, int pitch);
+    // bytes apart; the pixels outside the rectangle are left alone. Unless
+    // `everything`, only the rows whose source changed since the last draw
+    // into the same target are written. Returns the rows written.
+    const std::vector<RowSpan>& draw(const ScreenPicture& screen, const ColourTable& colours, std::uint8_t* target,
+                                     int pitch, bool everything);
 
     const PixelRect& picture() const { return picture_; }
 
@@ -32,8 +43,19 @@ private:
     std::vector<AxisTap> rows_;
     bool columnsBlend_ = false;
     int replicate_ = 0;  // columns that are plain whole-factor copies: the factor
-    std::vector<std::uint32_t> scaledRows_;  // kScreenHeight rows of picture_.w pixels
-    std::vector<bool> rowNeeded_;
+    std::array<std::array<std::uint32_t, kScreenWidth>, kScreenHeight> widened_{};  // through the palette
+    std::array<std::uint32_t, kScreenWidth> seam_{};  // a blend of two widened rows
+    std::vector<std::uint32_t> line_;                 // one drawable row, before it goes out
+    static constexpr int kPieceWidth = 16;
+    static constexpr int kPieces = kScreenWidth / kPieceWidth;
+    // Drawable columns [first, end) that sample source piece p.
+    std::array<int, kPieces> pieceFirst_{};
+    std::array<int, kPieces> pieceEnd_{};
+    std::array<std::array<bool, kPieces>, kScreenHeight> pieceChanged_{};
+    std::array<bool, kScreenHeight> rowChanged_{};
+    std::array<std::uint8_t, kScreenBytes> lastPixels_{};
+    ColourTable lastColours_{};
+    std::vector<RowSpan> written_;
 };
 
 }  // namespace vexil::host

@@ -71,22 +71,14 @@ void SoundOutput::callback(void* self, Uint8* stream, int bytes) {
 }
 
 void SoundOutput::fill(std::int16_t* samples, std::size_t frames) {
-    // The device asks for the next buffer while it still plays the last one;
-    // a call that comes a whole buffer after the samples handed over so far
-    // ran out found the output already dry.
+    // The device asks for a buffer about once a buffer's time; when half a
+    // buffer more than that goes by, what it still held has run out.
     const std::uint64_t now = SDL_GetTicks64();
-    if (callbacks_.load(std::memory_order_relaxed) == 0) {
-        startTicks_ = now;
-    } else if (rate_ > 0) {
-        const std::uint64_t due = startTicks_ + framesPlayed_ * 1000 / static_cast<std::uint64_t>(rate_);
-        const std::uint64_t slack = static_cast<std::uint64_t>(frames_) * 1000 / static_cast<std::uint64_t>(rate_);
-        if (now > due + slack) {
-            underruns_.fetch_add(1, std::memory_order_relaxed);
-            startTicks_ = now;  // count the next ones from here
-            framesPlayed_ = 0;
-        }
+    if (callbacks_.load(std::memory_order_relaxed) > 0 && rate_ > 0) {
+        const std::uint64_t bufferMs = static_cast<std::uint64_t>(frames_) * 1000 / static_cast<std::uint64_t>(rate_);
+        if (now - lastCallMs_ > bufferMs * 3 / 2) underruns_.fetch_add(1, std::memory_order_relaxed);
     }
-    framesPlayed_ += frames;
+    lastCallMs_ = now;
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     if (SampleRenderer* renderer = renderer_.load(std::memory_order_acquire)) {
         renderer->render(samples, frames);

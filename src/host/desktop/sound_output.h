@@ -24,8 +24,8 @@ struct SoundStats {
     int sampleRate = 0;
     int bufferFrames = 0;
     std::uint64_t callbacks = 0;
-    // Callbacks that came later than the device could have played the
-    // previous buffer: the output ran dry in between.
+    // Callbacks that came half a buffer later than the device's pace: the
+    // output ran dry in between.
     std::uint64_t underruns = 0;
 };
 
@@ -63,8 +63,7 @@ private:
     std::atomic<SampleRenderer*> renderer_{nullptr};
     std::atomic<std::uint64_t> callbacks_{0};
     std::atomic<std::uint64_t> underruns_{0};
-    std::uint64_t framesPlayed_ = 0;     // audio thread only
-    std::uint64_t startTicks_ = 0;       // audio thread only
+    std::uint64_t lastCallMs_ = 0;  // audio thread only
 };
 
 }  // namespace vexil::host
