@@ -158,6 +158,13 @@ struct Screenshot {
         }
         return static_cast<double>(hits) / (static_cast<double>(bottom - top) * w);
     }
+    // The share of the rows in [top, bottom) where most pixels pass a test.
+    template <typename Test>
+    double rowsMostly(int top, int bottom, Test test) const {
+        int rows = 0;
+        for (int y = top; y < bottom; ++y) rows += share(y, y + 1, test) > 0.5 ? 1 : 0;
+        return static_cast<double>(rows) / (bottom - top);
+    }
 };
 
 Screenshot grab(Display* d, Window window) {
@@ -180,7 +187,8 @@ Screenshot grab(Display* d, Window window) {
     return shot;
 }
 
-bool bluish(const Rgb& p) { return p.b > 40 && p.b > p.r + 16 && p.b >= p.g; }
+// The plasma band's ramp is pure blue; the font's ornaments are teal to deep blue.
+bool bandBlue(const Rgb& p) { return p.r < 10 && p.g < 10 && p.b > 30; }
 bool grey(const Rgb& p) { return p.r > 40 && std::abs(p.r - p.g) < 24 && std::abs(p.g - p.b) < 24; }
 bool dark(const Rgb& p) { return p.r < 16 && p.g < 16 && p.b < 16; }
 
@@ -236,9 +244,9 @@ TEST_F(DesktopBinary, RunsTheIntroInAWindowFromFirstKeyToFarewell) {
     ASSERT_EQ(running.h, 720);
     // 4:3 fills the 960 x 720 window: the band's 80 rows are its bottom 288,
     // down to the last row (square pixels would leave black bars).
-    EXPECT_GT(running.share(450, 720, bluish), 0.5);
-    EXPECT_GT(running.share(712, 720, bluish), 0.5);
-    EXPECT_LT(running.share(0, 400, bluish), 0.05);
+    EXPECT_GT(running.rowsMostly(440, 720, bandBlue), 0.35);  // the plasma has its dark stripes
+    EXPECT_GT(running.rowsMostly(704, 720, bandBlue), 0.5);
+    EXPECT_EQ(running.rowsMostly(0, 420, bandBlue), 0.0);
     EXPECT_GT(running.share(0, 420, grey), 0.0002);  // stars and the page being typed
 
     typeKey(x_, window);
@@ -246,7 +254,7 @@ TEST_F(DesktopBinary, RunsTheIntroInAWindowFromFirstKeyToFarewell) {
     const Screenshot end = grab(x_.display(), window);
     ASSERT_EQ(end.w, 960);
     EXPECT_GT(end.share(0, 720, [](const Rgb& p) { return !dark(p); }), 0.002);  // the credits
-    EXPECT_LT(end.share(432, 720, bluish), 0.001);                                 // the band is gone
+    EXPECT_EQ(end.rowsMostly(432, 720, bandBlue), 0.0);                            // the band is gone
 
     typeKey(x_, window);
     const auto code = waitExit(pid, 5s);
