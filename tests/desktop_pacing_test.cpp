@@ -134,6 +134,8 @@ TEST(KeyFilter, KeysMakeKeystrokesButModifiersAndHostKeysDoNot) {
         {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, false, KeyMeaning::ToggleFullscreen},
         {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT, false, KeyMeaning::ToggleFullscreen},
         {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, true, KeyMeaning::Nothing},
+        {SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, false, KeyMeaning::SaveScreenPicture},
+        {SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, true, KeyMeaning::Nothing},
     };
     for (const Case& c : cases) {
         SDL_Keysym key{};

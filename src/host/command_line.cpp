@@ -99,7 +99,7 @@ Enum parseChoice(std::string_view name, std::string_view text,
         names += names.empty() ? "" : ", ";
         names += word;
     }
-    throw UsageError("bad value for --" + std::string(name) + ": '" + std::string(text) + "' (one of " + names + ")");
+    throw UsageError("bad value for --" + std::string(name) + ": '" + printable(text) + "' (one of " + names + ")");
 }
 
 struct OptionSpec {
@@ -142,8 +142,6 @@ const std::vector<OptionSpec>& optionSpecs() {
          }},
         {"record-lossless", false, [](HostOptions& o, std::string_view) { o.recordLossless = true; }},
         {"force", false, [](HostOptions& o, std::string_view) { o.force = true; }},
-}
-
         {"fullscreen", false, [](HostOptions& o, std::string_view) { o.fullscreen = true; }},
         {"scale", true,
          [](HostOptions& o, std::string_view v) {
@@ -234,8 +232,9 @@ std::string usageText() {
            "Plays the VEXIL intro. The words form the DOS command tail: N (or n) as the\n"
            "first word skips the sound-card check.\n"
            "\n"
-           "In a window, with sound (Alt+Enter or F11 switches to full screen and back;\n"
-           "closing the window, Ctrl+C or SIGTERM hurry the intro to its farewell):\n"
+           "In a window, with sound (the default). Alt+Enter or F11 switches to full screen\n"
+           "and back, F12 saves a picture of the screen in the current folder; closing the\n"
+           "window, Ctrl+C or SIGTERM hurry the intro to its farewell.\n"
            "  --fullscreen       start in full screen\n"
            "  --scale=MODE       sharp (default: whole-pixel upscale, then smoothed to fit),\n"
            "                     nearest, or integer (whole multiples only)\n"
@@ -247,8 +246,9 @@ std::string usageText() {
            "In a window and on the virtual machine:\n"
            "  --opl=NAME         the OPL2 emulator: nuked (the default), dosbox, mame, ken\n"
            "\n"
-           "On the virtual machine (deterministic, no window, no sound device):\n"
-           "  --headless         run on the virtual machine; the options below need it\n"
+           "On the virtual machine (deterministic, no window, no sound device), with\n"
+           "--headless or --record; the options below need one of them:\n"
+           "  --headless         run on the virtual machine and print the farewell\n"
            "  --no-card          the virtual machine has no sound card\n"
            "  --start-tick=N     the virtual clock's tick count at start (0..65535)\n"
            "  --keys=R1,R2,...   keystrokes at the ends of these refreshes (0: typed ahead)\n"
@@ -263,7 +263,7 @@ std::string usageText() {
            "  --screenshot-size=WxH\n"
            "                     the screenshot upscaled in true colour, a whole multiple\n"
            "                     of 320x200 such as 1600x1200 (the video's size)\n"
-           "  --record=FILE      render the run on the virtual machine to a video with sound:\n"
+           "  --record=FILE      instead of --headless: render the run on the virtual machine to a video with sound:\n"
            "                     H.264 and AAC in .mp4, or .mkv; faster than real time\n"
            "  --record-size=WxH  the video's size, a whole multiple of 320x200 (1600x1200)\n"
            "  --record-lossless  lossless video and sound: FFV1 and FLAC in .mkv, or\n"

@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <stdexcept>
 
+#include "host/capture/screen_picture.h"
 #include "host/desktop/desktop_machine.h"
 #include "host/desktop/desktop_music_player.h"
 #include "host/desktop/desktop_window.h"
@@ -76,6 +77,7 @@ private:
     void syncWindow();
     void drawLatest(bool force);
     void printStats() const;
+    void saveScreen() const;
 
     const HostOptions& options_;
     SystemMonotonicClock clock_;
@@ -130,6 +132,7 @@ void DesktopHost::handle(const SDL_Event& event) {
             const KeyAction action = classifyKeyDown(event.key.keysym, event.key.repeat != 0);
             if (action.meaning == KeyMeaning::ToggleFullscreen && window_) window_->toggleFullscreen();
             if (action.meaning == KeyMeaning::Keystroke) machine_.pushKeystroke(action.keystroke);
+            if (action.meaning == KeyMeaning::SaveScreenPicture && hasShown_) saveScreen();
             break;
         }
         default:
@@ -229,6 +232,16 @@ int DesktopHost::run() {
     std::fflush(stdout);
     if (options_.stats) printStats();
     return machine_.exitCode();
+}
+
+// F12: the screen as it stands, upscaled, into the current folder.
+void DesktopHost::saveScreen() const {
+    try {
+        const std::string path = saveScreenPicture(shown_.pixels, shown_.palette);
+        std::fprintf(stderr, "vexil: saved %s\n", path.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vexil: %s\n", e.what());
+    }
 }
 
 void DesktopHost::printStats() const {

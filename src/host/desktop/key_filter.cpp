@@ -36,6 +36,7 @@ KeyAction classifyKeyDown(const SDL_Keysym& key, bool repeat) {
     if (isFullscreenToggle(key)) {
         return {repeat ? KeyMeaning::Nothing : KeyMeaning::ToggleFullscreen, 0};
     }
+    if (key.sym == SDLK_F12) return {repeat ? KeyMeaning::Nothing : KeyMeaning::SaveScreenPicture, 0};
     if (isModifierAlone(key.sym)) return {};
     if (key.sym == SDLK_UNKNOWN && key.scancode == SDL_SCANCODE_UNKNOWN) return {};
     const auto scan = static_cast<std::uint16_t>(key.scancode & 0xFF);

@@ -1,13 +1,14 @@
 #pragma once
 // What a key-down event means to the desktop host: a keystroke for the BIOS
-// buffer, one of the host's own keys, or nothing (a modifier pressed alone).
+// buffer, one of the host's own keys (Alt+Enter and F11: full screen; F12: a
+// picture of the screen), or nothing (a modifier pressed alone).
 #include <SDL.h>
 
 #include <cstdint>
 
 namespace vexil::host {
 
-enum class KeyMeaning { Nothing, Keystroke, ToggleFullscreen };
+enum class KeyMeaning { Nothing, Keystroke, ToggleFullscreen, SaveScreenPicture };
 
 struct KeyAction {
     KeyMeaning meaning = KeyMeaning::Nothing;
