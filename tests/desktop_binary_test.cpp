@@ -220,17 +220,35 @@ protected:
         base_ = vexil::testing::tempPath("desktop" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     }
 
+    // A run that an assertion leaves behind is ended here.
+    void TearDown() override {
+        for (const pid_t pid : running_) killAndReap(pid);
+    }
+
     pid_t start(const std::vector<std::string>& args, const std::string& audioDriver = "dummy") {
         std::vector<std::string> argv = {VEXIL_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
-        return spawn(argv, {"DISPLAY=" + x_.name(), "SDL_AUDIODRIVER=" + audioDriver, "SDL_VIDEODRIVER=x11", kLeakFilter},
-                     base_ + ".out", base_ + ".err");
+        return track(spawn(argv,
+                           {"DISPLAY=" + x_.name(), "SDL_AUDIODRIVER=" + audioDriver, "SDL_VIDEODRIVER=x11", kLeakFilter},
+                           base_ + ".out", base_ + ".err"));
+    }
+    pid_t track(pid_t pid) {
+        running_.push_back(pid);
+        return pid;
+    }
+    // The exit code, or nothing (and the run ended) when it takes longer.
+    std::optional<int> finish(pid_t pid, std::chrono::milliseconds timeout) {
+        const auto code = waitExit(pid, timeout);
+        if (!code) killAndReap(pid);
+        running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+        return code;
     }
     std::string out() const { return vexil::testing::readFile(base_ + ".out"); }
     std::string err() const { return vexil::testing::readFile(base_ + ".err"); }
 
     XServer x_;
     std::string base_;
+    std::vector<pid_t> running_;
 };
 
 TEST_F(DesktopBinary, RunsTheIntroInAWindowFromFirstKeyToFarewell) {
@@ -257,8 +275,7 @@ TEST_F(DesktopBinary, RunsTheIntroInAWindowFromFirstKeyToFarewell) {
     EXPECT_EQ(end.rowsMostly(432, 720, bandBlue), 0.0);                            // the band is gone
 
     typeKey(x_, window);
-    const auto code = waitExit(pid, 5s);
-    if (!code) killAndReap(pid);
+    const auto code = finish(pid, 5s);
     ASSERT_TRUE(code.has_value()) << "still running after the last key";
     EXPECT_EQ(*code, 0) << err();
     EXPECT_EQ(out(), kFarewell);
@@ -276,9 +293,8 @@ TEST_F(DesktopBinary, CloseButtonOrSigtermEndsTheRunningPhaseWithinASecond) {
         } else {
             pressCloseButton(x_.display(), window);
         }
-        const auto code = waitExit(pid, 3s);
+        const auto code = finish(pid, 3s);
         const auto took = Clock::now() - pressed;
-        if (!code) killAndReap(pid);
         ASSERT_TRUE(code.has_value()) << (viaSignal ? "SIGTERM" : "close button");
         EXPECT_EQ(*code, 0) << err();
         EXPECT_LT(took, 1s) << (viaSignal ? "SIGTERM" : "close button");
@@ -291,8 +307,7 @@ TEST_F(DesktopBinary, WithoutAudioOutputTellsOfTheMissingCardAndOpensNoWindow) {
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
     XSync(d, True);
     const pid_t pid = start({}, "no-such-driver");
-    const auto code = waitExit(pid, 10s);
-    if (!code) killAndReap(pid);
+    const auto code = finish(pid, 10s);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0) << err();
     EXPECT_NE(out().find("Oeps, no adlib compatible sound card found"), std::string::npos) << out();
@@ -308,11 +323,10 @@ TEST_F(DesktopBinary, WithoutAudioOutputTellsOfTheMissingCardAndOpensNoWindow) {
 }
 
 TEST_F(DesktopBinary, WithoutADisplaySaysSoAndPointsToHeadless) {
-    const pid_t pid = spawn({VEXIL_BINARY, "N"},
-                            {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", kLeakFilter},
-                            base_ + ".out", base_ + ".err");
-    const auto code = waitExit(pid, 10s);
-    if (!code) killAndReap(pid);
+    const pid_t pid = track(spawn({VEXIL_BINARY, "N"},
+                                  {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", kLeakFilter},
+                                  base_ + ".out", base_ + ".err"));
+    const auto code = finish(pid, 10s);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 2);
     const std::string e = err();
