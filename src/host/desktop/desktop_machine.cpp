@@ -49,18 +49,13 @@ void DesktopMachine::nextRefresh() {
 
 void DesktopMachine::publish() {
     mailbox_.publish(video_, palette_);
-    std::memcpy(lastPublished_.pixels.data(), video_.pixels.data(), kScreenBytes);
-    lastPublished_.palette = palette_;
     wake_();
 }
 
 // What the intro changed without a present (the flash's register 0, the end
 // screen typed straight into VideoMemory) shows from the next refresh on.
 void DesktopMachine::publishIfChanged() {
-    if (std::memcmp(lastPublished_.pixels.data(), video_.pixels.data(), kScreenBytes) != 0 ||
-        lastPublished_.palette != palette_) {
-        publish();
-    }
+    if (mailbox_.publishIfChanged(video_, palette_)) wake_();
 }
 
 void DesktopMachine::waitRetraceEnd() {

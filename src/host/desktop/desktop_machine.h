@@ -85,7 +85,6 @@ private:
     RefreshStats stats_;
 
     ScreenMailbox mailbox_;
-    ScreenPicture lastPublished_;
 
     std::atomic<bool> hurry_{false};
     std::mutex mutex_;  // guards what follows

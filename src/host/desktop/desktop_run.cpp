@@ -3,12 +3,15 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <stdexcept>
+#include <string>
 
 #include "host/capture/screen_picture.h"
 #include "host/desktop/desktop_machine.h"

@@ -29,6 +29,19 @@ public:
         ++serial_;
     }
 
+    // Publishes only when the screen differs from the latest picture.
+    bool publishIfChanged(const VideoMemory& video, const Palette& palette) {
+        std::lock_guard lock(mutex_);
+        if (latest_.palette == palette &&
+            std::memcmp(latest_.pixels.data(), video.pixels.data(), kScreenBytes) == 0) {
+            return false;
+        }
+        std::memcpy(latest_.pixels.data(), video.pixels.data(), kScreenBytes);
+        latest_.palette = palette;
+        ++serial_;
+        return true;
+    }
+
     // Copies the latest picture into `out` when it is newer than `seenSerial`.
     bool takeIfNewer(std::uint64_t& seenSerial, ScreenPicture& out) {
         std::lock_guard lock(mutex_);
