@@ -16,7 +16,7 @@ std::runtime_error sdlFailure(const std::string& what) { return std::runtime_err
 // Mesa's rasterisers without a GPU behind them.
 bool isSoftwareGl(const char* renderer) {
     if (!renderer) return true;
-    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SVGA3D"}) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
         if (std::strstr(renderer, name)) return true;
     }
     return false;
