@@ -18,27 +18,10 @@ if [ ! -x "$VEXIL" ]; then
     echo "desktop_cpu.sh: no vexil binary at '$VEXIL' (build it first)" >&2
     exit 2
 fi
-command -v Xvfb >/dev/null || { echo "desktop_cpu.sh: Xvfb is not installed (tools/install-deps.sh)" >&2; exit 2; }
 
 work=$(mktemp -d)
-xvfb_pid=""
-vexil_pid=""
-cleanup() {
-    [ -n "$vexil_pid" ] && kill "$vexil_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-i=0
-while [ ! -s "$work/display" ]; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && { echo "desktop_cpu.sh: Xvfb did not start" >&2; exit 2; }
-    sleep 0.1
-done
-display=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb
 
 DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$VEXIL" --stats "$@" N >"$work/out" 2>"$work/err" &
 vexil_pid=$!
