@@ -1,5 +1,5 @@
 #!/bin/sh
-# Configures, builds and runs the music's thread test under ThreadSanitizer.
+# Configures, builds and runs the thread tests under ThreadSanitizer.
 # Usage: run.sh SOURCE_DIR BUILD_DIR CXX_COMPILER
 set -eu
 source_dir=$1
@@ -11,4 +11,6 @@ cmake --build "$build_dir" -j 4 >/dev/null
 # randomisation it only gets it with randomisation off for the process.
 run=""
 if setarch "$(uname -m)" -R true 2>/dev/null; then run="setarch $(uname -m) -R"; fi
-TSAN_OPTIONS=halt_on_error=1 $run "$build_dir/music_threads_tsan"
+for test in music_threads_tsan desktop_threads_tsan; do
+  TSAN_OPTIONS=halt_on_error=1 $run "$build_dir/$test"
+done
