@@ -302,6 +302,32 @@ TEST_F(DesktopBinary, CloseButtonOrSigtermEndsTheRunningPhaseWithinASecond) {
     }
 }
 
+// The other phases the close button can meet: the opening flash, and the end
+// screen while the farewell waits for its second key.
+TEST_F(DesktopBinary, CloseButtonEndsTheFlashAndTheFarewellWithinASecond) {
+    for (const bool atEndScreen : {false, true}) {
+        const char* phase = atEndScreen ? "end screen" : "flash";
+        const pid_t pid = start({"N"});
+        const Window window = findWindow(x_.display(), "VEXIL", 10s);
+        ASSERT_NE(window, 0u) << err();
+        if (atEndScreen) {
+            std::this_thread::sleep_for(1500ms);
+            typeKey(x_, window);
+            std::this_thread::sleep_for(2s);  // closing phase, then the end screen stands
+        } else {
+            std::this_thread::sleep_for(300ms);  // the flash takes 64 refreshes, 0.9 s
+        }
+        const auto pressed = Clock::now();
+        pressCloseButton(x_.display(), window);
+        const auto code = finish(pid, 3s);
+        const auto took = Clock::now() - pressed;
+        ASSERT_TRUE(code.has_value()) << phase;
+        EXPECT_EQ(*code, 0) << phase << ": " << err();
+        EXPECT_LT(took, 1s) << phase;
+        EXPECT_EQ(out(), kFarewell) << phase;
+    }
+}
+
 TEST_F(DesktopBinary, WithoutAudioOutputTellsOfTheMissingCardAndOpensNoWindow) {
     Display* d = x_.display();
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
