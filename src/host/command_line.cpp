@@ -102,14 +102,14 @@ Enum parseChoice(std::string_view name, std::string_view text,
     throw UsageError("bad value for --" + std::string(name) + ": '" + printable(text) + "' (one of " + names + ")");
 }
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     bool takesValue;
     std::function<void(HostOptions&, std::string_view)> apply;
 };
 
-const std::vector<OptionSpec>& optionSpecs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionRule>& optionRules() {
+    static const std::vector<OptionRule> rules = {
         {"help", false, [](HostOptions& o, std::string_view) { o.help = true; }},
         {"version", false, [](HostOptions& o, std::string_view) { o.version = true; }},
         {"headless", false, [](HostOptions& o, std::string_view) { o.headless = true; }},
@@ -161,7 +161,7 @@ const std::vector<OptionSpec>& optionSpecs() {
          }},
         {"stats", false, [](HostOptions& o, std::string_view) { o.stats = true; }},
     };
-    return specs;
+    return rules;
 }
 
 }  // namespace
@@ -182,17 +182,17 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         const std::string_view body = std::string_view(arg).substr(2);
         const std::size_t eq = body.find('=');
         const std::string_view name = body.substr(0, eq);
-        const auto& specs = optionSpecs();
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end()) throw UsageError("unknown option '--" + printable(name) + "'");
-        if (spec->takesValue && eq == std::string_view::npos) {
+        const auto& rules = optionRules();
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const OptionRule& r) { return r.name == name; });
+        if (rule == rules.end()) throw UsageError("unknown option '--" + printable(name) + "'");
+        if (rule->takesValue && eq == std::string_view::npos) {
             throw UsageError("option '--" + std::string(name) + "' needs a value (--" + std::string(name) + "=...)");
         }
-        if (!spec->takesValue && eq != std::string_view::npos) {
+        if (!rule->takesValue && eq != std::string_view::npos) {
             throw UsageError("option '--" + std::string(name) + "' takes no value");
         }
-        if (!seen.insert(spec->name).second) throw UsageError("option '--" + std::string(name) + "' given twice");
-        spec->apply(options, eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1));
+        if (!seen.insert(rule->name).second) throw UsageError("option '--" + std::string(name) + "' given twice");
+        rule->apply(options, eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1));
     }
     if (options.dumpFrom > options.dumpTo) throw UsageError("--dump-from is after --dump-to");
     if (options.screenshotPath.empty() && options.screenshotSize) {

@@ -52,4 +52,16 @@ Palette defaultMode13Palette() {
     return p;  // registers 248..255 stay black
 }
 
+void loadDacBlock(Palette& palette, std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t reg = (first + i) % 256;
+        for (std::size_t c = 0; c < 3; ++c) palette[reg * 3 + c] = triples[i * 3 + c] & 0x3F;
+    }
+}
+
+void loadDacColour(Palette& palette, std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::uint8_t triple[3] = {r, g, b};
+    loadDacBlock(palette, reg, 1, triple);
+}
+
 }  // namespace vexil::host

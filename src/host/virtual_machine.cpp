@@ -108,18 +108,12 @@ void VirtualMachine::setDacBlock(std::uint8_t first, std::uint16_t count, const 
     if (trace_.enabled()) {
         trace_.line("MachineServices::setDacBlock %u %u crc=%08x", first, count, crc32Of({triples, bytes}));
     }
-    // The DAC's register index wraps at 256, as the hardware's does.
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t reg = (first + i) % 256;
-        for (std::size_t c = 0; c < 3; ++c) palette_[reg * 3 + c] = triples[i * 3 + c] & 0x3F;
-    }
+    loadDacBlock(palette_, first, count, triples);
 }
 
 void VirtualMachine::setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     trace_.line("MachineServices::setDacColour %u %u %u %u", reg, r, g, b);
-    palette_[reg * 3u] = r & 0x3F;
-    palette_[reg * 3u + 1] = g & 0x3F;
-    palette_[reg * 3u + 2] = b & 0x3F;
+    loadDacColour(palette_, reg, r, g, b);
 }
 
 bool VirtualMachine::keyWaiting() {

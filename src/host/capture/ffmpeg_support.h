@@ -19,6 +19,12 @@ inline std::string avError(int code) {
     return text;
 }
 
+inline const AVCodec* findEncoder(const char* name) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (!codec) throw std::runtime_error(std::string("this FFmpeg has no ") + name + " encoder");
+    return codec;
+}
+
 inline void check(int code, const std::string& what) {
     if (code < 0) throw std::runtime_error(what + ": " + avError(code));
 }

@@ -17,12 +17,6 @@ namespace vexil::host {
 
 namespace {
 
-const AVCodec* findAudioEncoder(const char* name) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(name);
-    if (!codec) throw std::runtime_error(std::string("this FFmpeg has no ") + name + " encoder");
-    return codec;
-}
-
 int cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 // Segments side by side, each encoder with about three threads of its own:
@@ -78,9 +72,9 @@ struct MediaWriter::State {
         // Lossless sound: FLAC in Matroska, Apple Lossless in MP4 (where FFmpeg
         // still counts FLAC as experimental).
         const bool mkv = format.container == Container::Matroska;
-        const AVCodec* codec = !format.lossless ? findAudioEncoder("aac")
-                               : mkv            ? findAudioEncoder("flac")
-                                                : findAudioEncoder("alac");
+        const AVCodec* codec = !format.lossless ? findEncoder("aac")
+                               : mkv            ? findEncoder("flac")
+                                                : findEncoder("alac");
         audio.reset(checkMade(avcodec_alloc_context3(codec)));
         AVCodecContext& c = *audio;
         c.sample_rate = format.sampleRate;

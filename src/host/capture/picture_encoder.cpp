@@ -5,16 +5,6 @@
 
 namespace vexil::host {
 
-namespace {
-
-const AVCodec* findEncoder(const char* name) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(name);
-    if (!codec) throw std::runtime_error(std::string("this FFmpeg has no ") + name + " encoder");
-    return codec;
-}
-
-}  // namespace
-
 AVRational refreshPeriod() {
     AVRational period;
     av_reduce(&period.num, &period.den, kRefreshNumerator, kRefreshDenominator, INT32_MAX);

@@ -70,17 +70,11 @@ void DesktopMachine::present(const FrameBuffer& frame) {
 }
 
 void DesktopMachine::setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) {
-    // The DAC's register index wraps at 256, as the hardware's does.
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t reg = (first + i) % 256;
-        for (std::size_t c = 0; c < 3; ++c) palette_[reg * 3 + c] = triples[i * 3 + c] & 0x3F;
-    }
+    loadDacBlock(palette_, first, count, triples);
 }
 
 void DesktopMachine::setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    palette_[reg * 3u] = r & 0x3F;
-    palette_[reg * 3u + 1] = g & 0x3F;
-    palette_[reg * 3u + 2] = b & 0x3F;
+    loadDacColour(palette_, reg, r, g, b);
 }
 
 bool DesktopMachine::keyWaiting() {
