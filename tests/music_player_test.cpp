@@ -122,7 +122,7 @@ TEST(OplMusic, CountsTicksOfSampleTimeInOddBuffers) {
     for (const double seconds : {1.0, 7.5, 20.0}) {
         const auto frames = static_cast<std::uint64_t>(seconds * kRate);
         renderFrames(music, frames - music.progress().frames, 441);
-        const std::uint64_t expected = frames * TickClock::kTimerHz / (kRate * TickClock::kTimerDivisor);
+        const std::uint64_t expected = frames * kPitHz / (kRate * kPitDivisor);
         EXPECT_EQ(music.progress().ticks, expected) << seconds << " s";
     }
 }
@@ -138,7 +138,7 @@ TEST(TickClock, TickCountIsExactAfterAnyNumberOfFrames) {
             const std::uint64_t step = std::min<std::uint64_t>(clock.framesToTick(), 1 + frames % 1000);
             frames += step;
             if (clock.advance(step)) ++ticks;
-            ASSERT_EQ(ticks, frames * TickClock::kTimerHz / (static_cast<std::uint64_t>(rate) * TickClock::kTimerDivisor))
+            ASSERT_EQ(ticks, frames * kPitHz / (static_cast<std::uint64_t>(rate) * kPitDivisor))
                 << rate << " Hz, frame " << frames;
         }
         EXPECT_EQ(ticks, 3700ull * 1'193'182 / 65'536);

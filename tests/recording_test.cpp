@@ -23,8 +23,7 @@ using vexil::testing::readFile;
 using vexil::testing::runVexil;
 using vexil::testing::tempPath;
 
-constexpr double kRefreshSeconds = static_cast<double>(vexil::host::kRefreshNumerator) /
-                                   static_cast<double>(vexil::host::kRefreshDenominator);
+using vexil::kRefreshSeconds;
 
 bool exists(const std::string& path) {
     struct stat info {};

@@ -15,6 +15,7 @@
 #include "host/trace_log.h"
 #include "host/vga_palette.h"
 #include "machine/machine_services.h"
+#include "machine/pc_timing.h"
 #include "machine/music_player.h"
 
 namespace vexil::host {
@@ -23,20 +24,6 @@ namespace vexil::host {
 class KeyScriptExhausted : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// 25,175,000 / (800 x 449) Hz: mode 13h's refresh. Refresh R ends at
-// R x kRefreshNumerator / kRefreshDenominator seconds.
-inline constexpr std::uint64_t kRefreshNumerator = 800 * 449;
-inline constexpr std::uint64_t kRefreshDenominator = 25'175'000;
-// The PC timer: 1,193,182 / 65,536 ticks a second.
-inline constexpr std::uint64_t kPitHz = 1'193'182;
-inline constexpr std::uint64_t kPitDivisor = 65'536;
-
-// Whole timer ticks that have passed by the end of refresh R.
-constexpr std::uint64_t ticksAtRefresh(std::uint64_t refresh) {
-    const unsigned __int128 n = static_cast<unsigned __int128>(refresh) * kRefreshNumerator * kPitHz;
-    return static_cast<std::uint64_t>(n / (static_cast<unsigned __int128>(kRefreshDenominator) * kPitDivisor));
-}
 
 // Told of every step of virtual time, for what must move along with it (the
 // music's samples).

@@ -6,21 +6,20 @@
 // drifts.
 #include <cstdint>
 
+#include "machine/pc_timing.h"
+
 namespace vexil::host {
 
 class TickClock {
 public:
-    static constexpr std::uint64_t kTimerHz = 1'193'182;
-    static constexpr std::uint64_t kTimerDivisor = 65'536;
-
-    explicit TickClock(unsigned sampleRate) : period_(static_cast<std::uint64_t>(sampleRate) * kTimerDivisor) {}
+    explicit TickClock(unsigned sampleRate) : period_(static_cast<std::uint64_t>(sampleRate) * kPitDivisor) {}
 
     // Frames to render before the next tick falls (at least 1).
-    std::uint64_t framesToTick() const { return (period_ - phase_ + kTimerHz - 1) / kTimerHz; }
+    std::uint64_t framesToTick() const { return (period_ - phase_ + kPitHz - 1) / kPitHz; }
 
     // Moves on by frames, at most framesToTick(); true when the tick fell.
     bool advance(std::uint64_t frames) {
-        phase_ += frames * kTimerHz;
+        phase_ += frames * kPitHz;
         if (phase_ < period_) return false;
         phase_ -= period_;
         return true;

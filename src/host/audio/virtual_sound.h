@@ -13,12 +13,6 @@
 
 namespace vexil::host {
 
-// The frame that ends refresh R at the given rate.
-constexpr std::uint64_t framesAtRefresh(std::uint64_t refresh, unsigned sampleRate) {
-    const unsigned __int128 n = static_cast<unsigned __int128>(refresh) * kRefreshNumerator * sampleRate;
-    return static_cast<std::uint64_t>(n / kRefreshDenominator);
-}
-
 class VirtualSound final : public VirtualTimeListener {
 public:
     explicit VirtualSound(OplMusic& music);

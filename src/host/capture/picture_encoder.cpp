@@ -1,7 +1,7 @@
 #include "host/capture/picture_encoder.h"
 
 #include "host/capture/screen_yuv.h"
-#include "host/virtual_machine.h"
+#include "machine/pc_timing.h"
 
 namespace vexil::host {
 

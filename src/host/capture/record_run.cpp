@@ -114,7 +114,7 @@ int runRecording(const HostOptions& options) {
     format.channels = kChannels;
 
     ProgressBar progress(stderr, isatty(STDERR_FILENO) == 1, expectedRefreshes(*run.keys),
-                         static_cast<double>(kRefreshNumerator) / kRefreshDenominator);
+                         kRefreshSeconds);
     InterruptGuard interruptGuard;
     int exitCode = 0;
     std::uint64_t frames = 0;

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "host/virtual_machine.h"
+#include "machine/pc_timing.h"
 
 namespace vexil::host {
 
