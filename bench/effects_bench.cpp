@@ -6,7 +6,7 @@
 
 #include "effects/plasma_band.h"
 #include "effects/starfield.h"
-#include "host/virtual_machine.h"
+#include "host/vm/virtual_machine.h"
 #include "picture/frame_buffer.h"
 #include "text/intro_texts.h"
 #include "text/typewriter.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "host/command_line.h"
-#include "host/virtual_machine.h"
+#include "host/vm/virtual_machine.h"
 #include "intro/intro_sequence.h"
 #include "picture/frame_buffer.h"
 

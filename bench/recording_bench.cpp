@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/capture/record_run.h"
-#include "host/capture/screen_yuv.h"
-#include "host/headless_run.h"
-#include "host/virtual_machine.h"
+#include "host/recording/record_run.h"
+#include "host/recording/screen_yuv.h"
+#include "host/vm/headless_run.h"
+#include "host/vm/virtual_machine.h"
 
 extern "C" {
 #include <libavutil/frame.h>

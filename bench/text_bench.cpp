@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/virtual_machine.h"
+#include "host/vm/virtual_machine.h"
 #include "picture/frame_buffer.h"
 #include "text/intro_texts.h"
 #include "text/typewriter.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/virtual_machine.h"
+#include "host/vm/virtual_machine.h"
 #include "picture/frame_buffer.h"
 #include "text/typewriter.h"
 

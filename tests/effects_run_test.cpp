@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/vga_palette.h"
+#include "host/pc/vga_palette.h"
 #include "spine_support.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/virtual_machine.h"
+#include "host/vm/virtual_machine.h"
 #include "intro/board_settings.h"
 #include "text/intro_texts.h"
 #include "text/typewriter.h"

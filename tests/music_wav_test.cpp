@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/audio/opl_music.h"
-#include "host/audio/virtual_sound.h"
+#include "machine/pc_timing.h"
 #include "music_signal.h"
 #include "test_support.h"
 

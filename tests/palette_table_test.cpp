@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/virtual_machine.h"
+#include "host/vm/virtual_machine.h"
 #include "picture/palette_table.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/pictures/png_writer.h"
 
 namespace {
 

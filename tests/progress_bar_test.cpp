@@ -1,7 +1,7 @@
 // The progress line of a recording.
 #include <gtest/gtest.h>
 
-#include "host/capture/progress_bar.h"
+#include "host/recording/progress_bar.h"
 
 namespace {
 

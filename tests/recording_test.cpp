@@ -10,8 +10,8 @@
 #include <fstream>
 #include <set>
 
-#include "host/vga_palette.h"
-#include "host/virtual_machine.h"
+#include "host/pc/vga_palette.h"
+#include "host/vm/virtual_machine.h"
 #include "media_probe.h"
 #include "test_support.h"
 

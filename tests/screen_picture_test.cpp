@@ -7,7 +7,7 @@
 #include <fstream>
 #include <regex>
 
-#include "host/capture/screen_picture.h"
+#include "host/pictures/screen_picture.h"
 #include "test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/command_line.h"
-#include "host/virtual_machine.h"
+#include "host/vm/virtual_machine.h"
 #include "intro/intro_sequence.h"
 #include "test_support.h"
 

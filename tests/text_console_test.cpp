@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/text_console.h"
+#include "host/pc/text_console.h"
 
 namespace {
 

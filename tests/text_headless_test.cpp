@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "host/virtual_machine.h"
+#include "host/vm/virtual_machine.h"
 #include "test_support.h"
 #include "text/intro_texts.h"
 #include "text/typewriter.h"

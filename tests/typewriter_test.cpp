@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/virtual_machine.h"
+#include "host/vm/virtual_machine.h"
 #include "text/font.h"
 #include "text/typewriter.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/vga_palette.h"
+#include "host/pc/vga_palette.h"
 #include "picture/palette_table.h"
 #include "text/font.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/audio/opl_emulator.h"
-#include "host/capture/picture_size.h"
+#include "host/pictures/picture_size.h"
 #include "machine/command_tail.h"
 
 namespace vexil::host {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/record_run.h"
+#include "host/recording/record_run.h"
 #include "host/command_line.h"
 #include "host/desktop/desktop_run.h"
-#include "host/headless_run.h"
+#include "host/vm/headless_run.h"
 #include "host/version.h"
 
 int main(int argc, char** argv) {

@@ -13,9 +13,9 @@
 #include "host/desktop/bios_clock.h"
 #include "host/desktop/retrace_grid.h"
 #include "host/desktop/screen_mailbox.h"
-#include "host/key_buffer.h"
-#include "host/text_console.h"
-#include "host/vga_palette.h"
+#include "host/pc/key_buffer.h"
+#include "host/pc/text_console.h"
+#include "host/pc/vga_palette.h"
 #include "machine/machine_services.h"
 
 namespace vexil::host {

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/capture/screen_picture.h"
+#include "host/pictures/screen_picture.h"
 #include "host/desktop/desktop_machine.h"
 #include "host/desktop/desktop_music_player.h"
 #include "host/desktop/desktop_window.h"

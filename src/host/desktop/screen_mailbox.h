@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "host/vga_palette.h"
+#include "host/pc/vga_palette.h"
 #include "machine/video_memory.h"
 
 namespace vexil::host {

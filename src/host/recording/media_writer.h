@@ -1,0 +1,53 @@
+#pragma once
+// A video file with sound written through libavformat and libavcodec: one
+// picture per refresh at the intro's exact rate, and the run's samples.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/pictures/screen_upscale.h"
+
+namespace vexil::host {
+
+enum class Container { Mp4, Matroska };
+
+struct MediaFormat {
+    Container container = Container::Mp4;
+    PictureSize size;
+    // Lossless: FFV1 and FLAC (Matroska) or RGB H.264 at qp 0 and Apple
+    // Lossless (MP4); otherwise H.264 in YUV 4:2:0 with AAC.
+    bool lossless = false;
+    int sampleRate = 48000;
+    int channels = 1;
+};
+
+class MediaWriter {
+public:
+    // Opens `path` for writing (it is replaced). Throws std::runtime_error
+    // when the file cannot be made or an encoder cannot open.
+    MediaWriter(const std::string& path, const MediaFormat& format);
+    ~MediaWriter();
+    MediaWriter(const MediaWriter&) = delete;
+    MediaWriter& operator=(const MediaWriter&) = delete;
+
+    // The screen shown for the next refresh.
+    void addPicture(ScreenPixels screen, const Palette& palette);
+    // Interleaved 16-bit samples, channels of them per sample frame.
+    void addSamples(std::span<const std::int16_t> samples);
+    // Flushes the encoders and completes the file, calling `whileWaiting`
+    // now and then; throws std::runtime_error when a write failed (a full
+    // disk, say).
+    void finish(const std::function<void()>& whileWaiting);
+
+    std::uint64_t picturesWritten() const;
+    // Of those, the pictures the encoders are through with.
+    std::uint64_t picturesEncoded() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vexil::host

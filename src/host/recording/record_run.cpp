@@ -1,0 +1,140 @@
+#include "host/recording/record_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "host/audio/opl_music.h"
+#include "host/recording/media_writer.h"
+#include "host/recording/pending_file.h"
+#include "host/recording/progress_bar.h"
+#include "host/vm/headless_run.h"
+#include "host/vm/virtual_machine.h"
+#include "intro/intro_sequence.h"
+
+namespace vexil::host {
+
+namespace {
+
+constexpr int kChannels = 2;  // the song comes as interleaved stereo
+// The band sinks one row a frame from its 80 rows.
+constexpr std::uint64_t kClosingFrames = 80;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void noteInterrupt(int) { interrupted = 1; }
+
+// Ctrl-C while rendering stops the recording cleanly, so that the temporary
+// file is removed.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        interrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = noteInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptGuard() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+Container containerFor(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".mp4" || extension == ".m4v") return Container::Mp4;
+    if (extension == ".mkv") return Container::Matroska;
+    throw std::runtime_error("cannot record to '" + path + "': name the file .mp4 or .mkv");
+}
+
+// What the script will make of the run, for the progress bar only: the
+// running phase begins after the opening flash, the end screen follows the
+// closing frames, and the second keystroke ends the run.
+std::uint64_t expectedRefreshes(const std::vector<std::uint64_t>& keys) {
+    if (keys.empty()) return 0;
+    const std::uint64_t runningEnds = std::max<std::uint64_t>(keys[0], IntroSequence::kFlashFrames + 1);
+    const std::uint64_t endScreen = runningEnds + kClosingFrames;
+    return keys.size() < 2 ? endScreen : std::max(keys[1], endScreen);
+}
+
+// Hands the encoder the screen of every refresh as soon as it is over, with
+// the sound that went with it. The screen of refresh R is what the machine
+// holds when refresh R + 1 ends: the intro draws and presents straight after
+// a retrace, so that is what the display showed, and the song's samples of
+// refresh R + 1 are the ones played while it was up.
+class RefreshRecorder final : public HeadlessRunObserver {
+public:
+    RefreshRecorder(MediaWriter& writer, ProgressBar& progress) : writer_(writer), progress_(progress) {}
+
+    void runStarting(VirtualMachine& machine) override { machine_ = &machine; }
+
+    void refreshSamples(std::uint64_t, std::span<const std::int16_t> interleavedStereo) override {
+        if (interrupted) throw std::runtime_error("interrupted");
+        writer_.addPicture(machine_->videoMemory().pixels, machine_->palette());
+        writer_.addSamples(interleavedStereo);
+        progress_.update(writer_.picturesEncoded());
+    }
+
+private:
+    MediaWriter& writer_;
+    ProgressBar& progress_;
+    VirtualMachine* machine_ = nullptr;
+};
+
+}  // namespace
+
+int runRecording(const HostOptions& options) {
+    const Container container = containerFor(options.recordPath);
+    PendingFile file(options.recordPath, options.force);
+    HostOptions run = options;
+    run.keys = keyScriptFor(options);
+
+    MediaFormat format;
+    format.container = container;
+    format.size = options.recordSize;
+    format.lossless = options.recordLossless;
+    format.sampleRate = static_cast<int>(kMusicSampleRate);
+    format.channels = kChannels;
+
+    ProgressBar progress(stderr, isatty(STDERR_FILENO) == 1, expectedRefreshes(*run.keys),
+                         kRefreshSeconds);
+    InterruptGuard interruptGuard;
+    int exitCode = 0;
+    std::uint64_t frames = 0;
+    try {
+        MediaWriter writer(file.temporaryPath(), format);
+        RefreshRecorder recorder(writer, progress);
+        exitCode = runHeadless(run, &recorder);
+        frames = writer.picturesWritten();
+        if (frames == 0) throw std::runtime_error("nothing to record: the run ended before its first refresh");
+        writer.finish([&] {
+            if (interrupted) throw std::runtime_error("interrupted");
+            progress.update(writer.picturesEncoded());
+        });
+    } catch (const std::exception& e) {
+        progress.abandon();
+        throw std::runtime_error("cannot record to '" + options.recordPath + "': " + e.what());
+    }
+    file.commit();
+    progress.finish(frames);
+    return exitCode;
+}
+
+}  // namespace vexil::host

@@ -1,0 +1,186 @@
+#include "host/vm/virtual_machine.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "picture/frame_buffer.h"
+
+namespace vexil::host {
+
+VirtualMachine::VirtualMachine(VirtualMachineConfig config) : config_(std::move(config)) {
+    if (!config_.tracePath.empty()) trace_.open(config_.tracePath);
+    if (!config_.dumpPath.empty()) {
+        dump_ = std::fopen(config_.dumpPath.c_str(), "wb");
+        if (!dump_) {
+            throw std::runtime_error("cannot create dump file '" + config_.dumpPath + "': " + std::strerror(errno));
+        }
+    }
+    if (!config_.screenshotPath.empty()) screenshot_.emplace(config_.screenshotRefresh, config_.screenshotPath, config_.screenshotSize);
+    deliverKeys();  // keystrokes typed before the program started
+    hurrying_ = config_.quitAt && *config_.quitAt == 0;
+}
+
+VirtualMachine::~VirtualMachine() {
+    if (dump_) std::fclose(dump_);
+}
+
+void VirtualMachine::finish() {
+    trace_.close();
+    if (dump_) {
+        const bool failed = std::ferror(dump_) != 0;
+        const bool closeFailed = std::fclose(dump_) != 0;
+        dump_ = nullptr;
+        if (failed || closeFailed) throw std::runtime_error("cannot write dump file '" + config_.dumpPath + "'");
+    }
+    if (screenshot_) screenshot_->finish(refresh_);
+}
+
+namespace {
+constexpr std::uint16_t kEnterKey = 0x1C0D;
+constexpr std::uint16_t kHurryKey = 0x011B;  // Esc
+}  // namespace
+
+void VirtualMachine::deliverKeys() {
+    while (nextKey_ < config_.keys.size() && config_.keys[nextKey_] <= refresh_) {
+        keyboard_.push(kEnterKey);  // the intro never looks at the value
+        ++nextKey_;
+    }
+}
+
+// Once the close button has been pressed, time stands still: every wait
+// returns at once and a keystroke is always there, so the intro runs through
+// its closing phase, end screen and farewell without pause.
+void VirtualMachine::advanceRefresh() {
+    if (hurrying_) return;
+    // A refresh without a present shows what stands in video memory: the
+    // flash, or the end screen while the farewell waits for a key.
+    if (screenshot_ && mode_ == VideoMode::kGraphics320x200) screenshot_->offer(refresh_, video_, palette_);
+    ++refresh_;
+    if (listener_) listener_->refreshEnded(refresh_);
+    deliverKeys();
+    if (config_.quitAt && refresh_ >= *config_.quitAt) hurrying_ = true;
+}
+
+void VirtualMachine::writeDumpRecord() {
+    if (!dump_ || refresh_ < config_.dumpFrom || refresh_ > config_.dumpTo) return;
+    const auto r = static_cast<std::uint32_t>(refresh_);
+    const std::uint8_t header[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8),
+                                    static_cast<std::uint8_t>(r >> 16), static_cast<std::uint8_t>(r >> 24)};
+    std::fwrite(header, 1, sizeof header, dump_);
+    std::fwrite(palette_.data(), 1, palette_.size(), dump_);
+    std::fwrite(video_.pixels.data(), 1, video_.pixels.size(), dump_);
+}
+
+void VirtualMachine::maskInterrupts() { trace_.line("MachineServices::maskInterrupts"); }
+
+void VirtualMachine::unmaskInterrupts() { trace_.line("MachineServices::unmaskInterrupts"); }
+
+const CommandTail& VirtualMachine::commandTail() {
+    trace_.line("MachineServices::commandTail %u", config_.tail.length);
+    return config_.tail;
+}
+
+void VirtualMachine::setVideoMode(std::uint8_t mode) {
+    trace_.line("MachineServices::setVideoMode %u", mode);
+    mode_ = mode;
+    if (mode == VideoMode::kGraphics320x200) {
+        video_.clear();
+        palette_ = defaultMode13Palette();
+    } else {
+        console_.clear();
+    }
+}
+
+void VirtualMachine::waitRetraceEnd() {
+    advanceRefresh();
+    trace_.line("MachineServices::waitRetraceEnd %llu", static_cast<unsigned long long>(refresh_));
+}
+
+void VirtualMachine::present(const FrameBuffer& frame) {
+    std::memcpy(video_.pixels.data(), frame.pixels.data(), kScreenBytes);
+    if (trace_.enabled()) trace_.line("MachineServices::present crc=%08x", crc32Of(video_.pixels));
+    if (screenshot_) screenshot_->offer(refresh_, video_, palette_);
+    writeDumpRecord();
+}
+
+void VirtualMachine::setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) {
+    const std::size_t bytes = static_cast<std::size_t>(count) * 3;
+    if (trace_.enabled()) {
+        trace_.line("MachineServices::setDacBlock %u %u crc=%08x", first, count, crc32Of({triples, bytes}));
+    }
+    loadDacBlock(palette_, first, count, triples);
+}
+
+void VirtualMachine::setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    trace_.line("MachineServices::setDacColour %u %u %u %u", reg, r, g, b);
+    loadDacColour(palette_, reg, r, g, b);
+}
+
+bool VirtualMachine::keyWaiting() {
+    const bool waiting = hurrying_ || !keyboard_.empty();
+    trace_.line("MachineServices::keyWaiting %d", waiting ? 1 : 0);
+    return waiting;
+}
+
+std::uint16_t VirtualMachine::readKey() {
+    trace_.line("MachineServices::readKey");
+    if (hurrying_) return keyboard_.empty() ? kHurryKey : keyboard_.pop();
+    if (keyboard_.empty()) {
+        writeDumpRecord();  // the screen the intro leaves up while it waits
+        while (keyboard_.empty() && !hurrying_) {
+            if (nextKey_ == config_.keys.size()) {
+                throw KeyScriptExhausted("the intro waits for a keystroke at refresh " + std::to_string(refresh_) +
+                                         " but --keys has no more (add a refresh number to --keys)");
+            }
+            advanceRefresh();
+        }
+        if (keyboard_.empty()) return kHurryKey;
+    }
+    return keyboard_.pop();
+}
+
+std::uint16_t VirtualMachine::tickCount() {
+    const auto ticks = static_cast<std::uint16_t>((config_.startTick + ticksAtRefresh(refresh_)) & 0xFFFF);
+    trace_.line("MachineServices::tickCount %u", ticks);
+    return ticks;
+}
+
+void VirtualMachine::printMessage(const char* text) {
+    const std::size_t n = console_.writeUntilDollar(text);
+    if (trace_.enabled()) {
+        trace_.line("MachineServices::printMessage %zu crc=%08x", n,
+                    crc32Of({reinterpret_cast<const std::uint8_t*>(text), n}));
+    }
+}
+
+void VirtualMachine::exitToDos(std::uint8_t code) {
+    trace_.line("MachineServices::exitToDos %u", code);
+    exited_ = true;
+    exitCode_ = code;
+}
+
+bool VirtualMusicPlayer::detect() {
+    const bool found = sound_ ? sound_->detect() : cardPresent_;
+    trace_.line(found ? "MusicPlayer::detect found" : "MusicPlayer::detect not found");
+    return found;
+}
+
+void VirtualMusicPlayer::start(MusicModule module, bool playInTick, bool chainTick) {
+    trace_.line("MusicPlayer::start");
+    state_ = State::Playing;
+    if (sound_) sound_->start(module, playInTick, chainTick);
+}
+
+void VirtualMusicPlayer::fadeOut() {
+    trace_.line("MusicPlayer::fadeOut");
+    if (state_ == State::Playing) state_ = State::Fading;
+    if (sound_) sound_->fadeOut();
+}
+
+void VirtualMusicPlayer::stop() {
+    trace_.line("MusicPlayer::stop");
+    state_ = State::Idle;
+    if (sound_) sound_->stop();
+}
+
+}  // namespace vexil::host

@@ -1,0 +1,134 @@
+#pragma once
+// The intro on a deterministic virtual machine: virtual time that moves one
+// refresh per retrace wait, a scripted keyboard, a text console, and a trace
+// and screen dump of everything the intro asks of the machine.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/pc/key_buffer.h"
+#include "host/vm/screenshot.h"
+#include "host/pc/text_console.h"
+#include "host/vm/trace_log.h"
+#include "host/pc/vga_palette.h"
+#include "machine/machine_services.h"
+#include "machine/pc_timing.h"
+#include "machine/music_player.h"
+
+namespace vexil::host {
+
+// The intro waits for a keystroke that the script will never type.
+class KeyScriptExhausted : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Told of every step of virtual time, for what must move along with it (the
+// music's samples).
+class VirtualTimeListener {
+public:
+    virtual ~VirtualTimeListener() = default;
+    virtual void refreshEnded(std::uint64_t refresh) = 0;
+};
+
+struct VirtualMachineConfig {
+    CommandTail tail;
+    std::uint16_t startTick = 0;
+    std::vector<std::uint64_t> keys;  // non-decreasing refresh numbers
+    std::string tracePath;
+    std::string dumpPath;
+    std::uint64_t dumpFrom = 0;
+    std::uint64_t dumpTo = UINT64_MAX;
+    // The window's close button, pressed when this refresh ends (0: before
+    // the program starts). From then on the intro hurries to its end.
+    std::optional<std::uint64_t> quitAt;
+    // A PNG of the visible screen of this refresh, when a path is given.
+    std::uint64_t screenshotRefresh = 0;
+    std::string screenshotPath;
+    std::optional<PictureSize> screenshotSize;  // upscaled in true colour; none: 320 x 200 indexed
+};
+
+class VirtualMachine final : public MachineServices {
+public:
+    // Throws std::runtime_error when a trace or dump file cannot be created.
+    explicit VirtualMachine(VirtualMachineConfig config);
+    ~VirtualMachine() override;
+
+    void maskInterrupts() override;
+    void unmaskInterrupts() override;
+    const CommandTail& commandTail() override;
+    void setVideoMode(std::uint8_t mode) override;
+    void waitRetraceEnd() override;
+    void present(const FrameBuffer& frame) override;
+    void setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) override;
+    void setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) override;
+    bool keyWaiting() override;
+    std::uint16_t readKey() override;
+    std::uint16_t tickCount() override;
+    void printMessage(const char* text) override;
+    void exitToDos(std::uint8_t code) override;
+    VideoMemory& videoMemory() override { return video_; }
+
+    void setTimeListener(VirtualTimeListener* listener) { listener_ = listener; }
+    TraceLog& trace() { return trace_; }
+    // Flushes and closes the trace and dump; throws std::runtime_error when a
+    // write failed or the screenshot's refresh never came.
+    void finish();
+
+    std::uint64_t refresh() const { return refresh_; }
+    const Palette& palette() const { return palette_; }
+    const TextConsole& console() const { return console_; }
+    std::uint8_t videoMode() const { return mode_; }
+    bool exited() const { return exited_; }
+    bool hurrying() const { return hurrying_; }
+    std::uint8_t exitCode() const { return exitCode_; }
+
+private:
+    void advanceRefresh();
+    void deliverKeys();
+    void writeDumpRecord();
+
+    VirtualMachineConfig config_;
+    VideoMemory video_;
+    Palette palette_{};
+    TextConsole console_;
+    KeyBuffer keyboard_;
+    TraceLog trace_;
+    std::FILE* dump_ = nullptr;
+    std::optional<Screenshot> screenshot_;
+    VirtualTimeListener* listener_ = nullptr;
+    std::size_t nextKey_ = 0;
+    std::uint64_t refresh_ = 0;
+    std::uint8_t mode_ = VideoMode::kText80x25;
+    bool hurrying_ = false;
+    bool exited_ = false;
+    std::uint8_t exitCode_ = 0;
+};
+
+// The music kit's states, as the intro sees them, and each call in the
+// trace. With a sound engine (whose own detection result must match
+// cardPresent) every call is passed on to it, so the song is heard.
+class VirtualMusicPlayer final : public MusicPlayer {
+public:
+    enum class State { Idle, Playing, Fading };
+
+    VirtualMusicPlayer(TraceLog& trace, bool cardPresent, MusicPlayer* sound = nullptr)
+        : trace_(trace), cardPresent_(cardPresent), sound_(sound) {}
+
+    bool detect() override;
+    void start(MusicModule module, bool playInTick, bool chainTick) override;
+    void fadeOut() override;
+    void stop() override;
+
+    State state() const { return state_; }
+
+private:
+    TraceLog& trace_;
+    bool cardPresent_;
+    MusicPlayer* sound_;
+    State state_ = State::Idle;
+};
+
+}  // namespace vexil::host
