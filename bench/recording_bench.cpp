@@ -21,6 +21,7 @@ extern "C" {
 namespace {
 
 using namespace vexil::host;
+using vexil::kRefreshSeconds;
 
 void BM_FullDefaultRecording(benchmark::State& state) {
     char folder[] = "/tmp/vexil-bench-XXXXXX";
@@ -28,10 +29,11 @@ void BM_FullDefaultRecording(benchmark::State& state) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    HostOptions options;
-    options.recordPath = std::string(folder) + "/intro.mp4";
-    options.force = true;
-    const std::uint64_t refreshes = keyScriptFor(options).back();  // the second key ends the run
+    RecordSettings record;
+    record.path = std::string(folder) + "/intro.mp4";
+    record.replace = true;
+    const HeadlessSettings run;
+    const std::uint64_t refreshes = keyScriptFor(run).back();  // the second key ends the run
     double seconds = 0;
     for (auto _ : state) {
         // The farewell the run prints stays out of the benchmark's table.
@@ -40,7 +42,7 @@ void BM_FullDefaultRecording(benchmark::State& state) {
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         const auto start = std::chrono::steady_clock::now();
-        runRecording(options);
+        runRecording(record, run);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fflush(stdout);
         dup2(saved, STDOUT_FILENO);
@@ -48,12 +50,12 @@ void BM_FullDefaultRecording(benchmark::State& state) {
         close(saved);
     }
     struct stat info {};
-    stat(options.recordPath.c_str(), &info);
-    const double shown = static_cast<double>(refreshes) * kRefreshNumerator / kRefreshDenominator;
+    stat(record.path.c_str(), &info);
+    const double shown = static_cast<double>(refreshes) * kRefreshSeconds;
     state.counters["video_s"] = shown;
     state.counters["x_real_time"] = shown / seconds;
     state.counters["MB"] = static_cast<double>(info.st_size) / 1e6;
-    std::remove(options.recordPath.c_str());
+    std::remove(record.path.c_str());
     rmdir(folder);
 }
 BENCHMARK(BM_FullDefaultRecording)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

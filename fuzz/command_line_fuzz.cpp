@@ -26,12 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::string(e.what()).find('\n') != std::string::npos) std::abort();
         return 0;
     }
-    const vexil::CommandTail tail = vexil::host::makeCommandTail(options.words);
+    const vexil::CommandTail& tail = options.headless.machine.tail;
     if (tail.length > vexil::CommandTail::kMaxLength || tail.text[tail.length] != 0x0D) std::abort();
-    if (options.keys) {
-        for (std::size_t i = 1; i < options.keys->size(); ++i) {
-            if ((*options.keys)[i] < (*options.keys)[i - 1]) std::abort();
-        }
+    const std::vector<std::uint64_t>& keys = options.headless.machine.keys;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i] < keys[i - 1]) std::abort();
     }
     (void)vexil::skipsSoundDetection(tail);
     return 0;

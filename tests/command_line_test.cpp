@@ -9,10 +9,10 @@ using vexil::host::UsageError;
 
 TEST(CommandLine, OptionsUpToALoneDoubleDashAndWordsAnywhere) {
     const auto o = parseCommandLine({"N", "--headless", "--keys=0,5,5", "x", "--", "--no-card", "y"});
-    EXPECT_TRUE(o.headless);
-    EXPECT_FALSE(o.noCard);
-    ASSERT_TRUE(o.keys.has_value());
-    EXPECT_EQ(*o.keys, (std::vector<std::uint64_t>{0, 5, 5}));
+    EXPECT_EQ(o.mode, vexil::host::HostMode::Headless);
+    EXPECT_TRUE(o.headless.cardPresent);
+    ASSERT_TRUE(o.headless.keysGiven);
+    EXPECT_EQ(o.headless.machine.keys, (std::vector<std::uint64_t>{0, 5, 5}));
     EXPECT_EQ(o.words, (std::vector<std::string>{"N", "x", "--no-card", "y"}));
 }
 
@@ -24,34 +24,34 @@ TEST(CommandLine, SingleDashArgumentsAreWords) {
 TEST(CommandLine, ValuesAreParsed) {
     const auto o = parseCommandLine({"--headless", "--start-tick=65535", "--trace=t.txt", "--dump=d.bin", "--dump-from=3",
                                      "--dump-to=9", "--keys="});
-    EXPECT_EQ(o.startTick, 65535);
-    EXPECT_EQ(o.tracePath, "t.txt");
-    EXPECT_EQ(o.dumpPath, "d.bin");
-    EXPECT_EQ(o.dumpFrom, 3u);
-    EXPECT_EQ(o.dumpTo, 9u);
-    ASSERT_TRUE(o.keys.has_value());
-    EXPECT_TRUE(o.keys->empty());
+    EXPECT_EQ(o.headless.machine.startTick, 65535);
+    EXPECT_EQ(o.headless.machine.tracePath, "t.txt");
+    EXPECT_EQ(o.headless.machine.dumpPath, "d.bin");
+    EXPECT_EQ(o.headless.machine.dumpFrom, 3u);
+    EXPECT_EQ(o.headless.machine.dumpTo, 9u);
+    ASSERT_TRUE(o.headless.keysGiven);
+    EXPECT_TRUE(o.headless.machine.keys.empty());
 
     const auto r = parseCommandLine({"--record=a:b.mkv", "--record-size=7680x200", "--record-lossless", "--force"});
-    EXPECT_EQ(r.recordPath, "a:b.mkv");
-    EXPECT_EQ(r.recordSize, (vexil::host::PictureSize{7680, 200}));
-    EXPECT_TRUE(r.recordLossless);
-    EXPECT_TRUE(r.force);
-    EXPECT_EQ(parseCommandLine({"--record=x.mp4"}).recordSize, (vexil::host::PictureSize{1600, 1200}));
+    EXPECT_EQ(r.record.path, "a:b.mkv");
+    EXPECT_EQ(r.record.size, (vexil::host::PictureSize{7680, 200}));
+    EXPECT_TRUE(r.record.lossless);
+    EXPECT_TRUE(r.record.replace);
+    EXPECT_EQ(parseCommandLine({"--record=x.mp4"}).record.size, (vexil::host::PictureSize{1600, 1200}));
 }
 
 TEST(CommandLine, DesktopChoicesAreParsed) {
     const auto defaults = parseCommandLine({});
-    EXPECT_FALSE(defaults.fullscreen);
-    EXPECT_EQ(defaults.scale, vexil::host::ScaleMode::Sharp);
-    EXPECT_EQ(defaults.aspect, vexil::host::AspectMode::FourThree);
+    EXPECT_FALSE(defaults.desktop.window.fullscreen);
+    EXPECT_EQ(defaults.desktop.window.scale, vexil::host::ScaleMode::Sharp);
+    EXPECT_EQ(defaults.desktop.window.aspect, vexil::host::AspectMode::FourThree);
     const auto o = parseCommandLine({"--fullscreen", "--scale=integer", "--aspect=square", "--render=surface", "--stats"});
-    EXPECT_TRUE(o.fullscreen);
-    EXPECT_EQ(o.scale, vexil::host::ScaleMode::Integer);
-    EXPECT_EQ(o.aspect, vexil::host::AspectMode::Square);
-    EXPECT_EQ(o.render, vexil::host::RenderPath::Surface);
-    EXPECT_TRUE(o.stats);
-    EXPECT_EQ(parseCommandLine({"--scale=nearest"}).scale, vexil::host::ScaleMode::Nearest);
+    EXPECT_TRUE(o.desktop.window.fullscreen);
+    EXPECT_EQ(o.desktop.window.scale, vexil::host::ScaleMode::Integer);
+    EXPECT_EQ(o.desktop.window.aspect, vexil::host::AspectMode::Square);
+    EXPECT_EQ(o.desktop.window.render, vexil::host::RenderPath::Surface);
+    EXPECT_TRUE(o.desktop.stats);
+    EXPECT_EQ(parseCommandLine({"--scale=nearest"}).desktop.window.scale, vexil::host::ScaleMode::Nearest);
 }
 
 TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {

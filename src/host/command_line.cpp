@@ -57,8 +57,8 @@ void parseScreenshot(HostOptions& options, std::string_view text) {
     if (colon == std::string_view::npos) {
         throw UsageError("bad value for --screenshot: '" + printable(text) + "' (REFRESH:FILE, e.g. 300:running.png)");
     }
-    options.screenshotRefresh = parseNumber("screenshot", text.substr(0, colon), kMaxRefresh);
-    options.screenshotPath = parsePath("screenshot", text.substr(colon + 1));
+    options.headless.machine.screenshotRefresh = parseNumber("screenshot", text.substr(0, colon), kMaxRefresh);
+    options.headless.machine.screenshotPath = parsePath("screenshot", text.substr(colon + 1));
 }
 
 std::vector<std::uint64_t> parseKeyList(std::string_view text) {
@@ -112,54 +112,59 @@ const std::vector<OptionRule>& optionRules() {
     static const std::vector<OptionRule> rules = {
         {"help", false, [](HostOptions& o, std::string_view) { o.help = true; }},
         {"version", false, [](HostOptions& o, std::string_view) { o.version = true; }},
-        {"headless", false, [](HostOptions& o, std::string_view) { o.headless = true; }},
-        {"no-card", false, [](HostOptions& o, std::string_view) { o.noCard = true; }},
+        {"headless", false, [](HostOptions& o, std::string_view) { o.mode = HostMode::Headless; }},
+        {"no-card", false, [](HostOptions& o, std::string_view) { o.headless.cardPresent = false; }},
         {"start-tick", true,
          [](HostOptions& o, std::string_view v) {
-             o.startTick = static_cast<std::uint16_t>(parseNumber("start-tick", v, 65535));
+             o.headless.machine.startTick = static_cast<std::uint16_t>(parseNumber("start-tick", v, 65535));
          }},
-        {"keys", true, [](HostOptions& o, std::string_view v) { o.keys = parseKeyList(v); }},
-        {"trace", true, [](HostOptions& o, std::string_view v) { o.tracePath = parsePath("trace", v); }},
-        {"dump", true, [](HostOptions& o, std::string_view v) { o.dumpPath = parsePath("dump", v); }},
-        {"wav", true, [](HostOptions& o, std::string_view v) { o.wavPath = parsePath("wav", v); }},
-        {"opl", true, [](HostOptions& o, std::string_view v) { o.opl = parseOplEmulator(v); }},
+        {"keys", true,
+         [](HostOptions& o, std::string_view v) {
+             o.headless.machine.keys = parseKeyList(v);
+             o.headless.keysGiven = true;
+         }},
+        {"trace", true, [](HostOptions& o, std::string_view v) { o.headless.machine.tracePath = parsePath("trace", v); }},
+        {"dump", true, [](HostOptions& o, std::string_view v) { o.headless.machine.dumpPath = parsePath("dump", v); }},
+        {"wav", true, [](HostOptions& o, std::string_view v) { o.headless.wavPath = parsePath("wav", v); }},
+        {"opl", true,
+         [](HostOptions& o, std::string_view v) {
+             o.headless.music.emulator = o.desktop.music.emulator = parseOplEmulator(v);
+         }},
         {"dump-from", true,
-         [](HostOptions& o, std::string_view v) { o.dumpFrom = parseNumber("dump-from", v, kMaxRefresh); }},
+         [](HostOptions& o, std::string_view v) {
+             o.headless.machine.dumpFrom = parseNumber("dump-from", v, kMaxRefresh);
+         }},
         {"quit-at", true,
-         [](HostOptions& o, std::string_view v) { o.quitAt = parseNumber("quit-at", v, kMaxRefresh); }},
-        {"dump-to", true, [](HostOptions& o, std::string_view v) { o.dumpTo = parseNumber("dump-to", v, kMaxRefresh); }},
+         [](HostOptions& o, std::string_view v) { o.headless.machine.quitAt = parseNumber("quit-at", v, kMaxRefresh); }},
+        {"dump-to", true,
+         [](HostOptions& o, std::string_view v) { o.headless.machine.dumpTo = parseNumber("dump-to", v, kMaxRefresh); }},
         {"screenshot", true, parseScreenshot},
         {"screenshot-size", true,
-         [](HostOptions& o, std::string_view v) { o.screenshotSize = parseSize("screenshot-size", v); }},
-        {"record", true,
          [](HostOptions& o, std::string_view v) {
-             o.recordPath = parsePath("record", v);
+             o.headless.machine.screenshotSize = parseSize("screenshot-size", v);
          }},
-        {"record-size", true,
-         [](HostOptions& o, std::string_view v) {
-             o.recordSize = parseSize("record-size", v);
-             o.recordSizeGiven = true;
-         }},
-        {"record-lossless", false, [](HostOptions& o, std::string_view) { o.recordLossless = true; }},
-        {"force", false, [](HostOptions& o, std::string_view) { o.force = true; }},
-        {"fullscreen", false, [](HostOptions& o, std::string_view) { o.fullscreen = true; }},
+        {"record", true, [](HostOptions& o, std::string_view v) { o.record.path = parsePath("record", v); }},
+        {"record-size", true, [](HostOptions& o, std::string_view v) { o.record.size = parseSize("record-size", v); }},
+        {"record-lossless", false, [](HostOptions& o, std::string_view) { o.record.lossless = true; }},
+        {"force", false, [](HostOptions& o, std::string_view) { o.record.replace = true; }},
+        {"fullscreen", false, [](HostOptions& o, std::string_view) { o.desktop.window.fullscreen = true; }},
         {"scale", true,
          [](HostOptions& o, std::string_view v) {
-             o.scale = parseChoice<ScaleMode>(
+             o.desktop.window.scale = parseChoice<ScaleMode>(
                  "scale", v,
                  {{"sharp", ScaleMode::Sharp}, {"nearest", ScaleMode::Nearest}, {"integer", ScaleMode::Integer}});
          }},
         {"aspect", true,
          [](HostOptions& o, std::string_view v) {
-             o.aspect =
+             o.desktop.window.aspect =
                  parseChoice<AspectMode>("aspect", v, {{"4:3", AspectMode::FourThree}, {"square", AspectMode::Square}});
          }},
         {"render", true,
          [](HostOptions& o, std::string_view v) {
-             o.render = parseChoice<RenderPath>(
+             o.desktop.window.render = parseChoice<RenderPath>(
                  "render", v, {{"auto", RenderPath::Auto}, {"gpu", RenderPath::Gpu}, {"surface", RenderPath::Surface}});
          }},
-        {"stats", false, [](HostOptions& o, std::string_view) { o.stats = true; }},
+        {"stats", false, [](HostOptions& o, std::string_view) { o.desktop.stats = true; }},
     };
     return rules;
 }
@@ -194,21 +199,25 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         if (!seen.insert(rule->name).second) throw UsageError("option '--" + std::string(name) + "' given twice");
         rule->apply(options, eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1));
     }
-    if (options.dumpFrom > options.dumpTo) throw UsageError("--dump-from is after --dump-to");
-    if (options.screenshotPath.empty() && options.screenshotSize) {
+    const VirtualMachineConfig& machine = options.headless.machine;
+    if (machine.dumpFrom > machine.dumpTo) throw UsageError("--dump-from is after --dump-to");
+    if (machine.screenshotPath.empty() && machine.screenshotSize) {
         throw UsageError("--screenshot-size needs --screenshot=R:FILE");
     }
-    if (options.recordPath.empty() && (options.recordSizeGiven || options.recordLossless)) {
-        throw UsageError(std::string(options.recordSizeGiven ? "--record-size" : "--record-lossless") +
-                         " needs --record=FILE");
+    const bool recordSizeGiven = seen.count("record-size") != 0;
+    if (options.record.path.empty() && (recordSizeGiven || options.record.lossless)) {
+        throw UsageError(std::string(recordSizeGiven ? "--record-size" : "--record-lossless") + " needs --record=FILE");
     }
+    // A recording is made on the virtual machine, with or without --headless.
+    if (!options.record.path.empty()) options.mode = HostMode::Record;
     // The virtual machine's settings would be silently ignored by the desktop.
-    if (!options.headless && options.recordPath.empty()) {
+    if (options.mode == HostMode::Desktop) {
         for (const std::string_view name : {"no-card", "start-tick", "keys", "trace", "dump", "dump-from", "dump-to", "wav",
                                            "quit-at", "screenshot", "screenshot-size"}) {
             if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless or --record");
         }
     }
+    options.headless.machine.tail = options.desktop.tail = makeCommandTail(options.words);
     return options;
 }
 

@@ -5,14 +5,50 @@
 #include <string>
 #include <vector>
 
-#include "host/recording/record_run.h"
 #include "host/command_line.h"
-#include "host/desktop/desktop_run.h"
-#include "host/vm/headless_run.h"
 #include "host/version.h"
+#include "host/vm/headless_run.h"
+#if VEXIL_HAS_DESKTOP
+#include "host/desktop/desktop_run.h"
+#endif
+#if VEXIL_HAS_RECORDING
+#include "host/recording/record_run.h"
+#endif
+
+namespace {
+
+using namespace vexil::host;
+
+// A host this vexil was built without: said plainly, exit 2.
+[[maybe_unused]] int notBuiltIn(const char* what, const char* option, const char* instead) {
+    std::fprintf(stderr, "vexil: %s is not built into this vexil (it was configured with %s=OFF)%s\n", what, option,
+                 instead);
+    return 2;
+}
+
+int runHost(const HostOptions& options) {
+    switch (options.mode) {
+        case HostMode::Headless:
+            return runHeadless(options.headless);
+        case HostMode::Record:
+#if VEXIL_HAS_RECORDING
+            return runRecording(options.record, options.headless);
+#else
+            return notBuiltIn("--record", "VEXIL_RECORDING", "");
+#endif
+        case HostMode::Desktop:
+            break;
+    }
+#if VEXIL_HAS_DESKTOP
+    return runDesktop(options.desktop);
+#else
+    return notBuiltIn("the desktop window", "VEXIL_DESKTOP", "; --headless runs the intro without one");
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    using namespace vexil::host;
     const std::vector<std::string> args(argv + 1, argv + argc);
     HostOptions options;
     try {
@@ -30,8 +66,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        if (!options.recordPath.empty()) return runRecording(options);
-        return options.headless ? runHeadless(options) : runDesktop(options);
+        return runHost(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexil: %s\n", e.what());
         return 2;

@@ -66,11 +66,11 @@ struct DisplayStats {
 
 class DesktopHost {
 public:
-    explicit DesktopHost(const HostOptions& options)
-        : options_(options),
+    explicit DesktopHost(const DesktopSettings& settings)
+        : settings_(settings),
           wakeEvent_(SDL_RegisterEvents(1)),
-          machine_(makeCommandTail(options.words), clock_, BiosClock::localTimeSinceMidnight(), [this] { wake(); }),
-          music_(options.opl) {}
+          machine_(settings.tail, clock_, BiosClock::localTimeSinceMidnight(), [this] { wake(); }),
+          music_(settings.music.emulator) {}
 
     int run();
 
@@ -82,7 +82,7 @@ private:
     void printStats() const;
     void saveScreen() const;
 
-    const HostOptions& options_;
+    const DesktopSettings& settings_;
     SystemMonotonicClock clock_;
     Uint32 wakeEvent_;
     std::atomic<bool> wakePending_{false};
@@ -148,12 +148,7 @@ void DesktopHost::syncWindow() {
     const bool wanted = machine_.wantsWindow();
     if (wanted && !window_ && !windowFailure_) {
         try {
-            WindowSettings settings;
-            settings.fullscreen = options_.fullscreen;
-            settings.scale = options_.scale;
-            settings.aspect = options_.aspect;
-            settings.render = options_.render;
-            window_ = std::make_unique<DesktopWindow>(settings);
+            window_ = std::make_unique<DesktopWindow>(settings_.window);
             display_.path = window_->pathName();
             display_.opened = clock_.now();
             hasShown_ = false;
@@ -233,7 +228,7 @@ int DesktopHost::run() {
     const std::string screen = machine_.console().screenText();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     std::fflush(stdout);
-    if (options_.stats) printStats();
+    if (settings_.stats) printStats();
     return machine_.exitCode();
 }
 
@@ -272,7 +267,7 @@ bool showsNothing(const char* driver) {
 
 }  // namespace
 
-int runDesktop(const HostOptions& options) {
+int runDesktop(const DesktopSettings& settings) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::string failure;
     {
@@ -291,7 +286,7 @@ int runDesktop(const HostOptions& options) {
     }
     int code = 0;
     {
-        auto host = std::make_unique<DesktopHost>(options);
+        auto host = std::make_unique<DesktopHost>(settings);
         code = host->run();
     }
     SDL_Quit();

@@ -1,11 +1,11 @@
 #pragma once
-#include "host/command_line.h"
+#include "host/desktop/desktop_settings.h"
 
 namespace vexil::host {
 
 // The intro in a window with sound; returns the process's exit code. The
 // intro runs on a thread of its own; this thread pumps the window's events
 // and shows the latest screen.
-int runDesktop(const HostOptions& options);
+int runDesktop(const DesktopSettings& settings);
 
 }  // namespace vexil::host

@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/desktop/desktop_settings.h"
 #include "host/desktop/software_scaler.h"
 
 namespace vexil::host {
-
-struct WindowSettings {
-    bool fullscreen = false;
-    ScaleMode scale = ScaleMode::Sharp;
-    AspectMode aspect = AspectMode::FourThree;
-    RenderPath render = RenderPath::Auto;
-};
 
 class DesktopWindow {
 public:

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/desktop/desktop_settings.h"
 
 namespace vexil::host {
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -13,9 +14,8 @@
 #include "host/recording/media_writer.h"
 #include "host/recording/pending_file.h"
 #include "host/recording/progress_bar.h"
-#include "host/vm/headless_run.h"
-#include "host/vm/virtual_machine.h"
 #include "intro/intro_sequence.h"
+#include "machine/pc_timing.h"
 
 namespace vexil::host {
 
@@ -83,11 +83,11 @@ class RefreshRecorder final : public HeadlessRunObserver {
 public:
     RefreshRecorder(MediaWriter& writer, ProgressBar& progress) : writer_(writer), progress_(progress) {}
 
-    void runStarting(VirtualMachine& machine) override { machine_ = &machine; }
+    void runStarting(ScreenView screen) override { screen_.emplace(screen); }
 
     void refreshSamples(std::uint64_t, std::span<const std::int16_t> interleavedStereo) override {
         if (interrupted) throw std::runtime_error("interrupted");
-        writer_.addPicture(machine_->videoMemory().pixels, machine_->palette());
+        writer_.addPicture(screen_->video.pixels, screen_->palette);
         writer_.addSamples(interleavedStereo);
         progress_.update(writer_.picturesEncoded());
     }
@@ -95,25 +95,26 @@ public:
 private:
     MediaWriter& writer_;
     ProgressBar& progress_;
-    VirtualMachine* machine_ = nullptr;
+    std::optional<ScreenView> screen_;
 };
 
 }  // namespace
 
-int runRecording(const HostOptions& options) {
-    const Container container = containerFor(options.recordPath);
-    PendingFile file(options.recordPath, options.force);
-    HostOptions run = options;
-    run.keys = keyScriptFor(options);
+int runRecording(const RecordSettings& record, const HeadlessSettings& settings) {
+    const Container container = containerFor(record.path);
+    PendingFile file(record.path, record.replace);
+    HeadlessSettings run = settings;
+    run.machine.keys = keyScriptFor(settings);
+    run.keysGiven = true;
 
     MediaFormat format;
     format.container = container;
-    format.size = options.recordSize;
-    format.lossless = options.recordLossless;
+    format.size = record.size;
+    format.lossless = record.lossless;
     format.sampleRate = static_cast<int>(kMusicSampleRate);
     format.channels = kChannels;
 
-    ProgressBar progress(stderr, isatty(STDERR_FILENO) == 1, expectedRefreshes(*run.keys),
+    ProgressBar progress(stderr, isatty(STDERR_FILENO) == 1, expectedRefreshes(run.machine.keys),
                          kRefreshSeconds);
     InterruptGuard interruptGuard;
     int exitCode = 0;
@@ -130,7 +131,7 @@ int runRecording(const HostOptions& options) {
         });
     } catch (const std::exception& e) {
         progress.abandon();
-        throw std::runtime_error("cannot record to '" + options.recordPath + "': " + e.what());
+        throw std::runtime_error("cannot record to '" + record.path + "': " + e.what());
     }
     file.commit();
     progress.finish(frames);

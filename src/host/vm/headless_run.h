@@ -1,25 +1,47 @@
 #pragma once
+// The whole intro on the virtual machine, with its music when someone
+// listens: --headless, and the run a recording is made of.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/audio/music_settings.h"
 #include "host/audio/sample_sink.h"
-#include "host/command_line.h"
+#include "host/pc/vga_palette.h"
+#include "host/vm/virtual_machine_config.h"
+#include "machine/video_memory.h"
 
 namespace vexil::host {
 
-class VirtualMachine;
+struct HeadlessSettings {
+    VirtualMachineConfig machine;
+    // False: machine.keys is replaced by the default key script for the
+    // tail, start tick and card.
+    bool keysGiven = false;
+    bool cardPresent = true;
+    MusicSettings music;
+    std::string wavPath;  // empty: no WAV file
+};
+
+// The screen as the machine holds it; both stay in place for the whole run.
+struct ScreenView {
+    const VideoMemory& video;
+    const Palette& palette;
+};
 
 // Watches a headless run from outside the intro: a recording, say. As a
 // SampleSink it is told of every refresh with the song's samples of it.
 class HeadlessRunObserver : public SampleSink {
 public:
     // The machine stands and the intro has not begun.
-    virtual void runStarting(VirtualMachine& machine) = 0;
+    virtual void runStarting(ScreenView screen) = 0;
 };
 
-// The keystrokes of the run: --keys, or the default script for this tail,
-// start tick and card.
-std::vector<std::uint64_t> keyScriptFor(const HostOptions& options);
+// The keystrokes of the run: the ones given, or the default script.
+std::vector<std::uint64_t> keyScriptFor(const HeadlessSettings& settings);
 
-// The whole intro on the virtual machine; returns the process's exit code.
-// Throws std::runtime_error (or KeyScriptExhausted) for what must end in exit 2.
-int runHeadless(const HostOptions& options, HeadlessRunObserver* observer = nullptr);
+// Returns the process's exit code. Throws std::runtime_error (or
+// KeyScriptExhausted) for what must end in exit 2.
+int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer = nullptr);
 
 }  // namespace vexil::host

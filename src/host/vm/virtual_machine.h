@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "host/pc/key_buffer.h"
-#include "host/vm/screenshot.h"
 #include "host/pc/text_console.h"
-#include "host/vm/trace_log.h"
 #include "host/pc/vga_palette.h"
+#include "host/vm/screenshot.h"
+#include "host/vm/trace_log.h"
+#include "host/vm/virtual_machine_config.h"
 #include "machine/machine_services.h"
 #include "machine/pc_timing.h"
 #include "machine/music_player.h"
@@ -31,23 +32,6 @@ class VirtualTimeListener {
 public:
     virtual ~VirtualTimeListener() = default;
     virtual void refreshEnded(std::uint64_t refresh) = 0;
-};
-
-struct VirtualMachineConfig {
-    CommandTail tail;
-    std::uint16_t startTick = 0;
-    std::vector<std::uint64_t> keys;  // non-decreasing refresh numbers
-    std::string tracePath;
-    std::string dumpPath;
-    std::uint64_t dumpFrom = 0;
-    std::uint64_t dumpTo = UINT64_MAX;
-    // The window's close button, pressed when this refresh ends (0: before
-    // the program starts). From then on the intro hurries to its end.
-    std::optional<std::uint64_t> quitAt;
-    // A PNG of the visible screen of this refresh, when a path is given.
-    std::uint64_t screenshotRefresh = 0;
-    std::string screenshotPath;
-    std::optional<PictureSize> screenshotSize;  // upscaled in true colour; none: 320 x 200 indexed
 };
 
 class VirtualMachine final : public MachineServices {
