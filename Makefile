@@ -3,8 +3,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
+SMALL_BUILD ?= build-small
 
-.PHONY: run test deps build build-test bench fuzz memcheck clean
+.PHONY: run test deps build build-test build-small bench fuzz memcheck clean
 
 deps:
 	./tools/install-deps.sh
@@ -20,8 +21,17 @@ build-test: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEXIL_WERROR=ON -DVEXIL_SANITIZE=address,undefined -DVEXIL_BUILD_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
-test: build-test
+# The smallest vexil: the virtual machine alone, without SDL2 or FFmpeg.
+build-small: deps
+	cmake -S . -B $(SMALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DVEXIL_WERROR=ON -DVEXIL_BUILD_BENCH=OFF \
+	  -DVEXIL_DESKTOP=OFF -DVEXIL_RECORDING=OFF
+	cmake --build $(SMALL_BUILD) -j $(JOBS)
+
+test: build-test build-small
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@if ldd $(SMALL_BUILD)/src/vexil | grep -E 'libSDL2|libav|libsw'; then \
+	  echo "the smallest vexil links SDL2 or FFmpeg"; exit 1; fi
+	cd $(SMALL_BUILD) && ctest --output-on-failure -j $(JOBS) -E UnderThreadSanitizer
 	$(MAKE) fuzz
 	$(MAKE) memcheck
 
@@ -41,4 +51,4 @@ bench: deps
 	build-bench/bench/vexil_bench
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(TEST_BUILD) $(SMALL_BUILD) build-bench build-fuzz

@@ -77,6 +77,30 @@ TEST(HeadlessBinary, BadInputExitsTwoWithOneLine) {
     }
 }
 
+TEST(HeadlessBinary, AHostThatIsNotBuiltInSaysSo) {
+    if (VEXIL_HAS_DESKTOP && VEXIL_HAS_RECORDING) GTEST_SKIP() << "this vexil has every host";
+    struct Case {
+        bool builtIn;
+        std::string arguments;
+        std::string option;
+    };
+    const Case cases[] = {
+        {VEXIL_HAS_DESKTOP, "", "VEXIL_DESKTOP"},  // the desktop is the default host
+        {VEXIL_HAS_RECORDING, "--record=" + tempPath("small.mp4"), "VEXIL_RECORDING"},
+    };
+    for (const Case& c : cases) {
+        if (c.builtIn) continue;
+        const auto r = runVexil(c.arguments);
+        EXPECT_EQ(r.exitCode, 2) << c.arguments;
+        EXPECT_EQ(r.err.rfind("vexil: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("is not built into this vexil"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.option + "=OFF"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(readFile(tempPath("small.mp4")).empty());
+}
+
 TEST(HeadlessBinary, HelpAndVersion) {
     const auto help = runVexil("--help");
     EXPECT_EQ(help.exitCode, 0);
