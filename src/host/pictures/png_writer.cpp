@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "host/pictures/wide_palette.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -38,8 +40,7 @@ std::vector<std::uint8_t> encodeIndexedPng(const IndexedPicture& picture, const 
     if (!fills(picture.pixels.size(), picture.width, picture.height, 1)) {
         throw std::invalid_argument("indexed picture: the pixels do not fill its width and height");
     }
-    std::array<std::uint8_t, 256 * 3> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = widenComponent(palette[i]);
+    const WidePalette colours = widenPalette(palette);
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "host/pictures/wide_palette.h"
+
 namespace vexil::host {
 
 namespace {
@@ -30,11 +32,12 @@ void upscaleRows(ScreenPixels screen, const std::array<std::array<std::uint8_t, 
 
 void upscaleScreen(ScreenPixels screen, const Palette& palette, PictureSize size, PixelLayout layout,
                    std::uint8_t* picture, std::ptrdiff_t stride) {
+    const WidePalette wide = widenPalette(palette);
     std::array<std::array<std::uint8_t, 4>, 256> colours{};
     for (std::size_t reg = 0; reg < 256; ++reg) {
-        const std::uint8_t r = widenComponent(palette[reg * 3]);
-        const std::uint8_t g = widenComponent(palette[reg * 3 + 1]);
-        const std::uint8_t b = widenComponent(palette[reg * 3 + 2]);
+        const std::uint8_t r = wide[reg * 3];
+        const std::uint8_t g = wide[reg * 3 + 1];
+        const std::uint8_t b = wide[reg * 3 + 2];
         colours[reg] = layout == PixelLayout::Rgb ? std::array<std::uint8_t, 4>{r, g, b, 0}
                                                   : std::array<std::uint8_t, 4>{b, g, r, 0};
     }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/pictures/wide_palette.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
@@ -31,8 +33,7 @@ ScreenToYuv::~ScreenToYuv() { sws_freeContext(paletteToYuv_); }
 
 void ScreenToYuv::convertPalette(const Palette& palette) {
     if (paletteConverted_ && palette == convertedPalette_) return;
-    std::array<std::uint8_t, 256 * 3> rgb{};
-    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = widenComponent(palette[i]);
+    const WidePalette rgb = widenPalette(palette);
     const std::uint8_t* src[4] = {rgb.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {256 * 3, 0, 0, 0};
     std::uint8_t* dst[4] = {yuv_[0].data(), yuv_[1].data(), yuv_[2].data(), nullptr};
