@@ -4,12 +4,10 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <pthread.h>
 #include <stdexcept>
 #include <string>
 
@@ -19,43 +17,12 @@
 #include "host/desktop/desktop_window.h"
 #include "host/desktop/key_filter.h"
 #include "host/desktop/quiet_stderr.h"
+#include "host/system/end_signals.h"
 #include "intro/intro_sequence.h"
 
 namespace vexil::host {
 
 namespace {
-
-std::atomic<bool> endRequested{false};
-
-extern "C" void requestEnd(int) { endRequested.store(true); }
-
-// SIGINT and SIGTERM end the run the way the close button does. Only this
-// thread takes them: the threads started from here (the intro's, SDL's audio
-// thread) inherit a mask that blocks them.
-class EndSignals {
-public:
-    EndSignals() {
-        struct sigaction action {};
-        action.sa_handler = requestEnd;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-    }
-    ~EndSignals() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    void blockHere() { pthread_sigmask(SIG_BLOCK, &set_, nullptr); }
-    void unblockHere() { pthread_sigmask(SIG_UNBLOCK, &set_, nullptr); }
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-    sigset_t set_{};
-};
 
 struct DisplayStats {
     std::uint64_t presents = 0;
@@ -177,6 +144,9 @@ void DesktopHost::drawLatest(bool force) {
 }
 
 int DesktopHost::run() {
+    // SIGINT and SIGTERM end the run the way the close button does. Only this
+    // thread takes them: the intro's thread and SDL's audio thread, started
+    // from here, block them.
     EndSignals signals;
     signals.blockHere();
     auto intro = std::make_unique<IntroSequence>(machine_, music_);
@@ -200,7 +170,7 @@ int DesktopHost::run() {
     }
 
     while (!machine_.finished()) {
-        if (endRequested.load()) machine_.hurry();
+        if (EndSignals::requested()) machine_.hurry();
         syncWindow();
         if (window_) {
             SDL_Event event;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 #include "host/recording/media_writer.h"
 #include "host/recording/pending_file.h"
 #include "host/recording/progress_bar.h"
+#include "host/system/end_signals.h"
 #include "intro/intro_sequence.h"
 #include "machine/pc_timing.h"
 
@@ -24,34 +24,6 @@ namespace {
 constexpr int kChannels = 2;  // the song comes as interleaved stereo
 // The band sinks one row a frame from its 80 rows.
 constexpr std::uint64_t kClosingFrames = 80;
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void noteInterrupt(int) { interrupted = 1; }
-
-// Ctrl-C while rendering stops the recording cleanly, so that the temporary
-// file is removed.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        interrupted = 0;
-        struct sigaction action {};
-        action.sa_handler = noteInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
-    }
-    ~InterruptGuard() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
 
 Container containerFor(const std::string& path) {
     const std::size_t dot = path.rfind('.');
@@ -86,7 +58,7 @@ public:
     void runStarting(ScreenView screen) override { screen_.emplace(screen); }
 
     void refreshSamples(std::uint64_t, std::span<const std::int16_t> interleavedStereo) override {
-        if (interrupted) throw std::runtime_error("interrupted");
+        if (EndSignals::requested()) throw std::runtime_error("interrupted");
         writer_.addPicture(screen_->video.pixels, screen_->palette);
         writer_.addSamples(interleavedStereo);
         progress_.update(writer_.picturesEncoded());
@@ -116,7 +88,9 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
 
     ProgressBar progress(stderr, isatty(STDERR_FILENO) == 1, expectedRefreshes(run.machine.keys),
                          kRefreshSeconds);
-    InterruptGuard interruptGuard;
+    // Ctrl-C while rendering stops the recording cleanly, so that the
+    // temporary file is removed.
+    const EndSignals signals;
     int exitCode = 0;
     std::uint64_t frames = 0;
     try {
@@ -126,7 +100,7 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
         frames = writer.picturesWritten();
         if (frames == 0) throw std::runtime_error("nothing to record: the run ended before its first refresh");
         writer.finish([&] {
-            if (interrupted) throw std::runtime_error("interrupted");
+            if (EndSignals::requested()) throw std::runtime_error("interrupted");
             progress.update(writer.picturesEncoded());
         });
     } catch (const std::exception& e) {
