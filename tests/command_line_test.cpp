@@ -54,6 +54,23 @@ TEST(CommandLine, DesktopChoicesAreParsed) {
     EXPECT_EQ(parseCommandLine({"--scale=nearest"}).desktop.window.scale, vexil::host::ScaleMode::Nearest);
 }
 
+TEST(CommandLine, EveryEmulatorOfTheTableIsAChoiceForBothMachines) {
+    const std::string help = vexil::host::usageText();
+    for (const vexil::host::OplEmulatorInfo& info : vexil::host::oplEmulators()) {
+        const auto o = parseCommandLine({"--headless", "--opl=" + std::string(info.name)});
+        EXPECT_EQ(o.headless.music.emulator, info.emulator) << info.name;
+        EXPECT_EQ(o.desktop.music.emulator, info.emulator) << info.name;
+        EXPECT_NE(help.find(info.name), std::string::npos) << info.name;
+    }
+    try {
+        parseCommandLine({"--opl=adlib"});
+        ADD_FAILURE() << "--opl=adlib was taken";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("(one of " + vexil::host::oplEmulatorNames() + ")"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},

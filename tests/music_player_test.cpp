@@ -40,9 +40,13 @@ TEST_P(EveryEmulator, PlaysTheFixtureAndFallsSilentWithinOneBufferOfStop) {
     EXPECT_EQ(music.progress().state, MusicState::Idle);
 }
 
-INSTANTIATE_TEST_SUITE_P(Music, EveryEmulator,
-                         ::testing::Values(OplEmulator::Nuked, OplEmulator::Dosbox, OplEmulator::Mame,
-                                           OplEmulator::Ken),
+std::vector<OplEmulator> everyEmulator() {
+    std::vector<OplEmulator> all;
+    for (const OplEmulatorInfo& info : oplEmulators()) all.push_back(info.emulator);
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Music, EveryEmulator, ::testing::ValuesIn(everyEmulator()),
                          [](const auto& param) { return std::string(oplEmulatorName(param.param)); });
 
 TEST(OplMusic, StartWhilePlayingRestartsAtPositionZero) {

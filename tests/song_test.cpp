@@ -133,7 +133,7 @@ TEST_P(IntroSongEmulator, OneLoopPeaksBelowFullScale) {
     EXPECT_GT(r.peak, 32767 / 16) << nameOf(GetParam()) << " is barely audible";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllEmulators, IntroSongEmulator, ::testing::ValuesIn(kEmulators),
+INSTANTIATE_TEST_SUITE_P(AllEmulators, IntroSongEmulator, ::testing::ValuesIn(song::allEmulators()),
                          [](const auto& p) { return nameOf(p.param); });
 
 // Every channel heard alone through the default emulator: it sounds, and it

@@ -10,11 +10,14 @@ namespace vexil {
 
 class PlasmaBand {
 public:
+    // The band's rows when it stands at its full height.
+    static constexpr std::int16_t kFullHeight = 80;
+
     void render(FrameBuffer& frame);
     void lowerTop();
 
-    std::uint16_t bandTop = 38400;  // frame offset of the band's first row
-    std::int16_t bandHeight = 80;   // rows; at 0 or below nothing is drawn
+    std::uint16_t bandTop = 38400;          // frame offset of the band's first row
+    std::int16_t bandHeight = kFullHeight;  // rows; at 0 or below nothing is drawn
     std::array<std::uint8_t, 4> columnPhase{};
     std::array<std::uint8_t, 4> rowSeed{};
     static constexpr std::array<std::uint8_t, 4> phaseSpeed{2, 1, 3, 4};

@@ -46,9 +46,20 @@ std::string parsePath(std::string_view name, std::string_view text) {
     return std::string(text);
 }
 
+// "nuked (the default), dosbox, mame, ken"
+std::string oplEmulatorChoices() {
+    std::string choices;
+    for (const OplEmulatorInfo& info : oplEmulators()) {
+        if (!choices.empty()) choices += ", ";
+        choices += info.name;
+        if (info.emulator == kDefaultOplEmulator) choices += " (the default)";
+    }
+    return choices;
+}
+
 OplEmulator parseOplEmulator(std::string_view text) {
     if (const auto emulator = oplEmulatorNamed(text)) return *emulator;
-    throw UsageError("bad value for --opl: '" + printable(text) + "' (one of nuked, dosbox, mame, ken)");
+    throw UsageError("bad value for --opl: '" + printable(text) + "' (one of " + oplEmulatorNames() + ")");
 }
 
 // R:FILE, the refresh first: a file name may hold colons of its own.
@@ -253,7 +264,7 @@ std::string usageText() {
            "  --stats            print refresh, present and audio figures to stderr at exit\n"
            "\n"
            "In a window and on the virtual machine:\n"
-           "  --opl=NAME         the OPL2 emulator: nuked (the default), dosbox, mame, ken\n"
+           "  --opl=NAME         the OPL2 emulator: " + oplEmulatorChoices() + "\n"
            "\n"
            "On the virtual machine (deterministic, no window, no sound device), with\n"
            "--headless or --record; the options below need one of them:\n"

@@ -43,7 +43,7 @@ void IntroSequence::setUp() {
     frame_.clear();
     typewriter_.reset(IntroPages);
     band_.bandTop = 38400;
-    band_.bandHeight = 80;
+    band_.bandHeight = PlasmaBand::kFullHeight;
     typewriter_.pageComplete = 0;
     starfield_.frozen = false;
     starfield_.driftPhaseY = 0;
@@ -68,7 +68,7 @@ void IntroSequence::runningPhase() {
 }
 
 // The typewriter is not called any more, so the text vanishes at once; the
-// band sinks one row a frame, which makes exactly 80 frames.
+// band sinks one row a frame, which makes exactly kClosingFrames frames.
 void IntroSequence::closingPhase() {
     starfield_.spawn();
     starfield_.spawn();

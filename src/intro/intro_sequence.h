@@ -15,6 +15,8 @@ namespace vexil {
 class IntroSequence {
 public:
     static constexpr int kFlashFrames = 64;
+    // The band sinks one row a frame until it is gone.
+    static constexpr int kClosingFrames = PlasmaBand::kFullHeight;
 
     IntroSequence(MachineServices& machine, MusicPlayer& music)
         : machine_(machine), music_(music), typewriter_(layer_, machine) {}

@@ -7,6 +7,12 @@
 
 namespace vexil::song {
 
+std::vector<OplEmulator> allEmulators() {
+    std::vector<OplEmulator> all;
+    for (const host::OplEmulatorInfo& info : host::oplEmulators()) all.push_back(info.emulator);
+    return all;
+}
+
 std::vector<std::uint8_t> soloChannel(std::span<const std::uint8_t> module, int channel) {
     std::vector<std::uint8_t> solo(module.begin(), module.end());
     for (std::size_t cell = 0; kPatternsOffset + cell * 2 + 2 <= solo.size() - 1; ++cell) {

@@ -19,8 +19,8 @@ namespace vexil::song {
 
 using host::OplEmulator;
 
-inline constexpr OplEmulator kEmulators[] = {OplEmulator::Nuked, OplEmulator::Dosbox, OplEmulator::Mame,
-                                             OplEmulator::Ken};
+// Every emulator of the table, the default first.
+std::vector<OplEmulator> allEmulators();
 
 // One pass through the intro song: 11 positions x 64 rows x 2 ticks.
 inline constexpr int kTicksPerLoop = 11 * 64 * 2;

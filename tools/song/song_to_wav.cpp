@@ -1,5 +1,5 @@
 // Writes the intro's song to a WAV file through the intro's music kit:
-//   song_to_wav OUT.wav [--opl nuked|dosbox|mame|ken] [--loops N] [--solo CHANNEL]
+//   song_to_wav OUT.wav [--opl NAME] [--loops N] [--solo CHANNEL]
 // and prints the peak sample, so the mix can be checked against full scale.
 #include <cmath>
 #include <cstdio>
@@ -13,7 +13,8 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: song_to_wav OUT.wav [--opl nuked|dosbox|mame|ken] [--loops N] [--solo CHANNEL]\n";
+    std::cerr << "usage: song_to_wav OUT.wav [--opl NAME] [--loops N] [--solo CHANNEL]\n"
+              << "NAME: " << vexil::host::oplEmulatorNames() << "\n";
     return 2;
 }
 

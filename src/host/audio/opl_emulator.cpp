@@ -6,17 +6,11 @@
 #include <adplug/wemuopl.h>
 
 #include <array>
-#include <utility>
 
 namespace vexil::host {
 
 namespace {
-constexpr std::array<std::pair<OplEmulator, std::string_view>, 4> kNames = {{
-    {OplEmulator::Nuked, "nuked"},
-    {OplEmulator::Dosbox, "dosbox"},
-    {OplEmulator::Mame, "mame"},
-    {OplEmulator::Ken, "ken"},
-}};
+
 // MAME's emulator, asked for stereo, gives its second chip on the right, so
 // it renders mono and each sample is doubled in place, from the end back.
 class MonoOnBothSides final : public Copl {
@@ -37,31 +31,53 @@ private:
     CEmuopl chip_;
 };
 
+// Nuked runs at the chip's rate: its own resampling is a straight line
+// between chip samples, whose images of a 7.4 kHz tone lie only 29 dB down at
+// 48 kHz, against 55 dB at the chip's rate. The others make their samples at
+// the output rate as cleanly as at the chip's (55 to 82 dB down either way).
+constexpr std::array<OplEmulatorInfo, 4> kEmulators = {{
+    {OplEmulator::Nuked, "nuked", kOplChipRate, 1.0f,
+     [](int rate) -> std::unique_ptr<Copl> { return std::make_unique<CNemuopl>(rate); }},
+    {OplEmulator::Dosbox, "dosbox", 0, 1.0f,
+     [](int rate) -> std::unique_ptr<Copl> { return std::make_unique<CWemuopl>(rate, true, true); }},
+    {OplEmulator::Mame, "mame", 0, 1.0f,
+     [](int rate) -> std::unique_ptr<Copl> { return std::make_unique<MonoOnBothSides>(rate); }},
+    {OplEmulator::Ken, "ken", 0, 1.0f,
+     [](int rate) -> std::unique_ptr<Copl> { return std::make_unique<CKemuopl>(rate, true, true); }},
+}};
+static_assert(kEmulators[0].emulator == kDefaultOplEmulator, "the default comes first");
+
 }  // namespace
 
-std::string_view oplEmulatorName(OplEmulator emulator) {
-    for (const auto& [e, name] : kNames) {
-        if (e == emulator) return name;
+std::span<const OplEmulatorInfo> oplEmulators() { return kEmulators; }
+
+const OplEmulatorInfo& oplEmulatorInfo(OplEmulator emulator) {
+    for (const OplEmulatorInfo& info : kEmulators) {
+        if (info.emulator == emulator) return info;
     }
-    return "nuked";
+    return kEmulators[0];
 }
 
+std::string_view oplEmulatorName(OplEmulator emulator) { return oplEmulatorInfo(emulator).name; }
+
 std::optional<OplEmulator> oplEmulatorNamed(std::string_view name) {
-    for (const auto& [e, n] : kNames) {
-        if (n == name) return e;
+    for (const OplEmulatorInfo& info : kEmulators) {
+        if (info.name == name) return info.emulator;
     }
     return std::nullopt;
 }
 
-std::unique_ptr<Copl> makeOplEmulator(OplEmulator emulator, unsigned sampleRate) {
-    const int rate = static_cast<int>(sampleRate);
-    switch (emulator) {
-        case OplEmulator::Nuked: return std::make_unique<CNemuopl>(rate);
-        case OplEmulator::Dosbox: return std::make_unique<CWemuopl>(rate, true, true);
-        case OplEmulator::Mame: return std::make_unique<MonoOnBothSides>(rate);
-        case OplEmulator::Ken: return std::make_unique<CKemuopl>(rate, true, true);
+std::string oplEmulatorNames() {
+    std::string names;
+    for (const OplEmulatorInfo& info : kEmulators) {
+        if (!names.empty()) names += ", ";
+        names += info.name;
     }
-    return std::make_unique<CNemuopl>(rate);
+    return names;
+}
+
+std::unique_ptr<Copl> makeOplEmulator(OplEmulator emulator, unsigned sampleRate) {
+    return oplEmulatorInfo(emulator).make(static_cast<int>(sampleRate));
 }
 
 }  // namespace vexil::host

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "host/audio/module_provider.h"
@@ -21,7 +22,8 @@ struct OplMusic::Mailbox {
 };
 
 unsigned emulatorRateFor(OplEmulator emulator, unsigned outputRate) {
-    return emulator == OplEmulator::Nuked ? kOplChipRate : outputRate;
+    const unsigned native = oplEmulatorInfo(emulator).nativeRate;
+    return native != 0 ? native : outputRate;
 }
 
 OplMusic::OplMusic(Config config)
@@ -32,6 +34,7 @@ OplMusic::OplMusic(Config config)
       chip_(makeOplEmulator(config.emulator, emulatorRateFor(config.emulator, config.sampleRate))),
       filter_(*chip_),
       player_(std::make_unique<ChscPlayer>(&filter_)),
+      gain_(oplEmulatorInfo(config.emulator).gain),
       clock_(config.sampleRate) {
     const unsigned chipRate = emulatorRateFor(config.emulator, config.sampleRate);
     if (chipRate != config.sampleRate) resampler_ = std::make_unique<Resampler>(chipRate, config.sampleRate);
@@ -138,9 +141,18 @@ void OplMusic::render(std::int16_t* out, std::size_t frames) {
 void OplMusic::renderChip(std::int16_t* out, std::size_t frames) {
     if (!resampler_) {
         filter_.update(out, static_cast<int>(frames));
-        return;
+    } else {
+        resampler_->produce(out, frames,
+                            [this](std::int16_t* in, std::size_t n) { filter_.update(in, static_cast<int>(n)); });
     }
-    resampler_->produce(out, frames, [this](std::int16_t* in, std::size_t n) { filter_.update(in, static_cast<int>(n)); });
+    if (gain_ != 1.0f) applyGain(out, frames);
+}
+
+void OplMusic::applyGain(std::int16_t* out, std::size_t frames) const {
+    for (std::size_t i = 0; i < 2 * frames; ++i) {
+        const long scaled = std::lround(static_cast<float>(out[i]) * gain_);
+        out[i] = static_cast<std::int16_t>(std::clamp<long>(scaled, INT16_MIN, INT16_MAX));
+    }
 }
 
 void OplMusic::publish() {

@@ -56,15 +56,8 @@ namespace vexil::host {
 
 // The output rate the hosts use.
 inline constexpr unsigned kMusicSampleRate = 48'000;
-// The OPL2's own rate: its 14.318 MHz crystal / 288.
-inline constexpr unsigned kOplChipRate = 49'716;
-
-// The rate the emulator runs at for an output rate. Nuked runs at the chip's
-// rate and our resampler brings it to the output rate (its own resampling is
-// a straight line between chip samples, whose images of a 7.4 kHz tone lie
-// only 29 dB down at 48 kHz, against 55 dB at the chip's rate). The others
-// make their samples at the output rate as cleanly as at the chip's (55 to
-// 82 dB down either way), so they run at the output rate.
+// The rate the emulator runs at for an output rate: its native rate, if it
+// has one (see the emulators' table).
 unsigned emulatorRateFor(OplEmulator emulator, unsigned outputRate);
 
 enum class MusicState : std::uint8_t { Idle, Playing, Fading };
@@ -115,6 +108,7 @@ private:
     void tick();
     void publish();
     void renderChip(std::int16_t* out, std::size_t frames);
+    void applyGain(std::int16_t* out, std::size_t frames) const;
 
     const OplEmulator emulatorKind_;
     const unsigned sampleRate_;
@@ -131,6 +125,7 @@ private:
     OplFadeFilter filter_;
     std::unique_ptr<ChscPlayer> player_;
     std::unique_ptr<Resampler> resampler_;  // when the chip runs at another rate
+    const float gain_;
     TickClock clock_;
     MusicState state_ = MusicState::Idle;
     std::uint64_t frames_ = 0;

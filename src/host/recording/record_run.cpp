@@ -22,8 +22,6 @@ namespace vexil::host {
 namespace {
 
 constexpr int kChannels = 2;  // the song comes as interleaved stereo
-// The band sinks one row a frame from its 80 rows.
-constexpr std::uint64_t kClosingFrames = 80;
 
 Container containerFor(const std::string& path) {
     const std::size_t dot = path.rfind('.');
@@ -42,7 +40,7 @@ Container containerFor(const std::string& path) {
 std::uint64_t expectedRefreshes(const std::vector<std::uint64_t>& keys) {
     if (keys.empty()) return 0;
     const std::uint64_t runningEnds = std::max<std::uint64_t>(keys[0], IntroSequence::kFlashFrames + 1);
-    const std::uint64_t endScreen = runningEnds + kClosingFrames;
+    const std::uint64_t endScreen = runningEnds + IntroSequence::kClosingFrames;
     return keys.size() < 2 ? endScreen : std::max(keys[1], endScreen);
 }
 
