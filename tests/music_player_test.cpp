@@ -151,3 +151,47 @@ TEST(TickClock, TickCountIsExactAfterAnyNumberOfFrames) {
 
 }  // namespace
 }  // namespace vexil::host
+
+namespace vexil::host {
+namespace {
+
+// What each call does from each state, and whether a host passes it on.
+TEST(MusicStates, EachCallFromEachState) {
+    enum class Call { Start, FadeOut, Stop };
+    struct Case {
+        std::vector<Call> before;
+        Call call;
+        bool passedOn;
+        MusicState after;
+    };
+    const Case cases[] = {
+        {{}, Call::Start, true, MusicState::Playing},
+        {{}, Call::FadeOut, false, MusicState::Idle},
+        {{}, Call::Stop, false, MusicState::Idle},
+        {{Call::Start}, Call::Start, true, MusicState::Playing},
+        {{Call::Start}, Call::FadeOut, true, MusicState::Fading},
+        {{Call::Start}, Call::Stop, true, MusicState::Idle},
+        {{Call::Start, Call::FadeOut}, Call::FadeOut, false, MusicState::Fading},
+        {{Call::Start, Call::FadeOut}, Call::Start, true, MusicState::Playing},
+        {{Call::Start, Call::FadeOut}, Call::Stop, true, MusicState::Idle},
+    };
+    auto apply = [](MusicStateMachine& m, Call c) {
+        switch (c) {
+            case Call::Start: return m.start();
+            case Call::FadeOut: return m.fadeOut();
+            case Call::Stop: return m.stop();
+        }
+        return false;
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        MusicStateMachine machine;
+        for (const Call b : c.before) apply(machine, b);
+        EXPECT_EQ(apply(machine, c.call), c.passedOn) << "case " << index;
+        EXPECT_EQ(machine.state(), c.after) << "case " << index;
+        ++index;
+    }
+}
+
+}  // namespace
+}  // namespace vexil::host

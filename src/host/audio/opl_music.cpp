@@ -53,25 +53,23 @@ void OplMusic::start(MusicModule module, bool, bool) {
     mailbox_->start = true;
     mailbox_->fade = false;
     mailbox_->stop = false;
-    callerState_ = MusicState::Playing;
+    callerState_.start();
     requestWaiting_.store(true, std::memory_order_release);
 }
 
 void OplMusic::fadeOut() {
     const std::lock_guard lock(mailboxLock_);
-    if (callerState_ != MusicState::Playing) return;
+    if (!callerState_.fadeOut()) return;
     mailbox_->fade = true;
-    callerState_ = MusicState::Fading;
     requestWaiting_.store(true, std::memory_order_release);
 }
 
 void OplMusic::stop() {
     const std::lock_guard lock(mailboxLock_);
-    if (callerState_ == MusicState::Idle) return;
+    if (!callerState_.stop()) return;
     mailbox_->start = false;
     mailbox_->fade = false;
     mailbox_->stop = true;
-    callerState_ = MusicState::Idle;
     requestWaiting_.store(true, std::memory_order_release);
 }
 

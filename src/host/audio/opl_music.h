@@ -44,6 +44,7 @@
 #include <memory>
 #include <mutex>
 
+#include "host/audio/music_state.h"
 #include "host/audio/opl_emulator.h"
 #include "host/audio/opl_fade_filter.h"
 #include "host/audio/resampler.h"
@@ -59,8 +60,6 @@ inline constexpr unsigned kMusicSampleRate = 48'000;
 // The rate the emulator runs at for an output rate: its native rate, if it
 // has one (see the emulators' table).
 unsigned emulatorRateFor(OplEmulator emulator, unsigned outputRate);
-
-enum class MusicState : std::uint8_t { Idle, Playing, Fading };
 
 class OplMusic final : public MusicPlayer {
 public:
@@ -115,7 +114,7 @@ private:
     std::atomic<bool> cardPresent_;
 
     // Intro side: the state the caller sees, and its requests.
-    MusicState callerState_ = MusicState::Idle;
+    MusicStateMachine callerState_;
     std::mutex mailboxLock_;
     std::unique_ptr<Mailbox> mailbox_;  // guarded by mailboxLock_
     std::atomic<bool> requestWaiting_{false};

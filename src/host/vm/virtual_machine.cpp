@@ -167,19 +167,19 @@ bool VirtualMusicPlayer::detect() {
 
 void VirtualMusicPlayer::start(MusicModule module, bool playInTick, bool chainTick) {
     trace_.line("MusicPlayer::start");
-    state_ = State::Playing;
+    state_.start();
     if (sound_) sound_->start(module, playInTick, chainTick);
 }
 
 void VirtualMusicPlayer::fadeOut() {
     trace_.line("MusicPlayer::fadeOut");
-    if (state_ == State::Playing) state_ = State::Fading;
+    state_.fadeOut();
     if (sound_) sound_->fadeOut();
 }
 
 void VirtualMusicPlayer::stop() {
     trace_.line("MusicPlayer::stop");
-    state_ = State::Idle;
+    state_.stop();
     if (sound_) sound_->stop();
 }
 

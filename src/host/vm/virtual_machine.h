@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/music_state.h"
 #include "host/pc/key_buffer.h"
 #include "host/pc/text_console.h"
 #include "host/pc/vga_palette.h"
@@ -96,7 +97,7 @@ private:
 // cardPresent) every call is passed on to it, so the song is heard.
 class VirtualMusicPlayer final : public MusicPlayer {
 public:
-    enum class State { Idle, Playing, Fading };
+    using State = MusicState;
 
     VirtualMusicPlayer(TraceLog& trace, bool cardPresent, MusicPlayer* sound = nullptr)
         : trace_(trace), cardPresent_(cardPresent), sound_(sound) {}
@@ -106,13 +107,13 @@ public:
     void fadeOut() override;
     void stop() override;
 
-    State state() const { return state_; }
+    State state() const { return state_.state(); }
 
 private:
     TraceLog& trace_;
     bool cardPresent_;
     MusicPlayer* sound_;
-    State state_ = State::Idle;
+    MusicStateMachine state_;
 };
 
 }  // namespace vexil::host
