@@ -1,16 +1,14 @@
 #pragma once
-// The window "VEXIL" that shows the mode 13h screen. Two presentation paths:
-// with a real GPU, SDL's accelerated renderer with vsync (sharp scaling through
-// an intermediate target texture); without one, the plain window surface,
-// written in one pass by the SoftwareScaler, since a GL renderer on a software
-// rasteriser costs many times more.
+// The window "VEXIL" that shows the mode 13h screen, through one of two
+// presenters: with a real GPU, SDL's accelerated renderer with vsync; without
+// one, the plain window surface.
 #include <SDL.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "host/desktop/desktop_settings.h"
-#include "host/desktop/software_scaler.h"
+#include "host/desktop/presenter.h"
 
 namespace vexil::host {
 
@@ -33,32 +31,12 @@ public:
 
     Uint32 id() const { return SDL_GetWindowID(window_); }
     // "gpu (opengl)" or "surface", and whether vsync paces the presents.
-    std::string pathName() const;
+    std::string pathName() const { return presenter_->name(); }
 
 private:
-    void showOnGpu(const ScreenPicture& picture);
-    void showOnSurface(const ScreenPicture& picture);
-    bool createGpuRenderer(bool requireHardware);
-    void layOutSurface();
-
-    WindowSettings settings_;
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
     bool invalidated_ = true;
-
-    // GPU path
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* screenTexture_ = nullptr;
-    SDL_Texture* sharpTexture_ = nullptr;  // the whole-factor intermediate
-    int sharpFactor_ = 0;
-    std::string rendererName_;
-    bool vsync_ = false;
-
-    // surface path
-    SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in when the window's own is not
-    SoftwareScaler scaler_;
-    std::vector<SDL_Rect> rects_;
-    int surfaceW_ = 0;
-    int surfaceH_ = 0;
 };
 
 }  // namespace vexil::host
