@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "host/system/local_time.h"
 #include "machine/pc_timing.h"
 
 namespace vexil::host {
@@ -14,12 +15,11 @@ std::uint16_t biosTickCount(MonotonicClock::Nanos sinceMidnight) {
 }
 
 MonotonicClock::Nanos BiosClock::localTimeSinceMidnight() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
+    const auto now = std::chrono::system_clock::now();
+    const auto whole = std::chrono::floor<std::chrono::seconds>(now);
+    const std::tm local = localTime(std::chrono::system_clock::to_time_t(whole));
     const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-    return std::chrono::seconds(seconds) + MonotonicClock::Nanos(ts.tv_nsec);
+    return std::chrono::seconds(seconds) + std::chrono::duration_cast<MonotonicClock::Nanos>(now - whole);
 }
 
 }  // namespace vexil::host

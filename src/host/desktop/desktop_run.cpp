@@ -16,7 +16,7 @@
 #include "host/desktop/desktop_music_player.h"
 #include "host/desktop/desktop_window.h"
 #include "host/desktop/key_filter.h"
-#include "host/desktop/quiet_stderr.h"
+#include "host/system/quiet_stderr.h"
 #include "host/system/end_signals.h"
 #include "intro/intro_sequence.h"
 

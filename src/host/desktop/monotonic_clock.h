@@ -16,8 +16,8 @@ public:
     virtual void sleepUntil(Nanos deadline) = 0;
 };
 
-// CLOCK_MONOTONIC with absolute-deadline sleeps, so a sleep interrupted by a
-// signal resumes towards the same deadline.
+// The standard library's steady clock; a sleep keeps to its deadline, so one
+// cut short by a signal resumes towards the same deadline.
 class SystemMonotonicClock final : public MonotonicClock {
 public:
     Nanos now() override;

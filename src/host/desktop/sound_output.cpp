@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/desktop/quiet_stderr.h"
+#include "host/system/quiet_stderr.h"
 
 namespace vexil::host {
 

@@ -1,14 +1,12 @@
 #include "host/pictures/screen_picture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 #include "host/pictures/png_writer.h"
+#include "host/system/local_time.h"
 
 namespace vexil::host {
 
@@ -25,8 +23,7 @@ std::vector<std::uint8_t> encodeScreenPng(ScreenPixels screen, const Palette& pa
 }
 
 std::string screenPictureName(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
+    const std::tm local = localTime(when);
     char name[40];
     std::strftime(name, sizeof name, "vexil-%Y%m%d-%H%M%S.png", &local);
     return name;
@@ -39,16 +36,12 @@ std::string saveScreenPicture(ScreenPixels screen, const Palette& palette, const
     const std::string stem = (folder.empty() ? "" : folder + "/") + base.substr(0, base.size() - 4);
     for (int n = 1; n <= kMostSameSecondNames; ++n) {
         const std::string path = n == 1 ? stem + ".png" : stem + "-" + std::to_string(n) + ".png";
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) throw std::runtime_error("cannot create '" + path + "': " + std::strerror(errno));
-        std::size_t done = 0;
-        while (done < png.size()) {
-            const ssize_t wrote = write(fd, png.data() + done, png.size() - done);
-            if (wrote <= 0) break;
-            done += static_cast<std::size_t>(wrote);
-        }
-        const bool closed = close(fd) == 0;
+        // "x": created afresh or not at all, never opened over another file.
+        std::FILE* file = std::fopen(path.c_str(), "wbx");
+        if (!file && errno == EEXIST) continue;
+        if (!file) throw std::runtime_error("cannot create '" + path + "': " + std::strerror(errno));
+        const std::size_t done = std::fwrite(png.data(), 1, png.size(), file);
+        const bool closed = std::fclose(file) == 0;
         if (done != png.size() || !closed) {
             std::remove(path.c_str());
             throw std::runtime_error("cannot write '" + path + "'");

@@ -1,7 +1,5 @@
 #include "host/recording/record_run.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -11,9 +9,10 @@
 
 #include "host/audio/opl_music.h"
 #include "host/recording/media_writer.h"
-#include "host/recording/pending_file.h"
+#include "host/system/pending_file.h"
 #include "host/recording/progress_bar.h"
 #include "host/system/end_signals.h"
+#include "host/system/terminal.h"
 #include "intro/intro_sequence.h"
 #include "machine/pc_timing.h"
 
@@ -84,7 +83,7 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     format.sampleRate = static_cast<int>(kMusicSampleRate);
     format.channels = kChannels;
 
-    ProgressBar progress(stderr, isatty(STDERR_FILENO) == 1, expectedRefreshes(run.machine.keys),
+    ProgressBar progress(stderr, stderrIsTerminal(), expectedRefreshes(run.machine.keys),
                          kRefreshSeconds);
     // Ctrl-C while rendering stops the recording cleanly, so that the
     // temporary file is removed.

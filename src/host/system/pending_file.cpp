@@ -1,4 +1,4 @@
-#include "host/recording/pending_file.h"
+#include "host/system/pending_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
