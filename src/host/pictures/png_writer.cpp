@@ -29,6 +29,15 @@ std::vector<std::uint8_t> encodeImage(png_image& image, const std::uint8_t* pixe
     return bytes;
 }
 
+png_image imageOf(int width, int height, png_uint_32 format) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = format;
+    return image;
+}
+
 bool fills(std::size_t bytes, int width, int height, int perPixel) {
     return width > 0 && height > 0 &&
            bytes == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(perPixel);
@@ -42,11 +51,7 @@ std::vector<std::uint8_t> encodeIndexedPng(const IndexedPicture& picture, const 
     }
     const WidePalette colours = widenPalette(palette);
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGB_COLORMAP;
+    png_image image = imageOf(picture.width, picture.height, PNG_FORMAT_RGB_COLORMAP);
     image.colormap_entries = 256;
     return encodeImage(image, picture.pixels.data(), picture.width, colours.data());
 }
@@ -55,11 +60,7 @@ std::vector<std::uint8_t> encodeRgbPng(const RgbPicture& picture) {
     if (!fills(picture.pixels.size(), picture.width, picture.height, 3)) {
         throw std::invalid_argument("RGB picture: the pixels do not fill its width and height");
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGB;
+    png_image image = imageOf(picture.width, picture.height, PNG_FORMAT_RGB);
     return encodeImage(image, picture.pixels.data(), picture.width * 3, nullptr);
 }
 
