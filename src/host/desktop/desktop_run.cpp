@@ -11,13 +11,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/pictures/screen_picture.h"
 #include "host/desktop/desktop_machine.h"
 #include "host/desktop/desktop_music_player.h"
 #include "host/desktop/desktop_window.h"
 #include "host/desktop/key_filter.h"
-#include "host/system/quiet_stderr.h"
+#include "host/pictures/screen_picture.h"
 #include "host/system/end_signals.h"
+#include "host/system/quiet_stderr.h"
 #include "intro/intro_sequence.h"
 
 namespace vexil::host {

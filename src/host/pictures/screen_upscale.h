@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "host/pictures/picture_size.h"
 #include "host/pc/vga_palette.h"
+#include "host/pictures/picture_size.h"
 #include "machine/video_memory.h"
 
 namespace vexil::host {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/recording/ffmpeg_support.h"
 #include "host/pictures/screen_upscale.h"
+#include "host/recording/ffmpeg_support.h"
 
 namespace vexil::host {
 

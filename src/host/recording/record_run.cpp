@@ -9,9 +9,9 @@
 
 #include "host/audio/opl_music.h"
 #include "host/recording/media_writer.h"
-#include "host/system/pending_file.h"
 #include "host/recording/progress_bar.h"
 #include "host/system/end_signals.h"
+#include "host/system/pending_file.h"
 #include "host/system/terminal.h"
 #include "intro/intro_sequence.h"
 #include "machine/pc_timing.h"
@@ -83,8 +83,7 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     format.sampleRate = static_cast<int>(kMusicSampleRate);
     format.channels = kChannels;
 
-    ProgressBar progress(stderr, stderrIsTerminal(), expectedRefreshes(run.machine.keys),
-                         kRefreshSeconds);
+    ProgressBar progress(stderr, stderrIsTerminal(), expectedRefreshes(run.machine.keys), kRefreshSeconds);
     // Ctrl-C while rendering stops the recording cleanly, so that the
     // temporary file is removed.
     const EndSignals signals;

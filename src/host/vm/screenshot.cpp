@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/pictures/screen_picture.h"
 #include "host/pictures/png_writer.h"
+#include "host/pictures/screen_picture.h"
 
 namespace vexil::host {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/pictures/picture_size.h"
 #include "host/pc/vga_palette.h"
+#include "host/pictures/picture_size.h"
 #include "machine/video_memory.h"
 
 namespace vexil::host {

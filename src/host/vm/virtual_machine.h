@@ -17,8 +17,8 @@
 #include "host/vm/trace_log.h"
 #include "host/vm/virtual_machine_config.h"
 #include "machine/machine_services.h"
-#include "machine/pc_timing.h"
 #include "machine/music_player.h"
+#include "machine/pc_timing.h"
 
 namespace vexil::host {
 
