@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ TEST(GoldenRuns, EveryOutputFileIsTheSameToTheByte) {
     int index = 0;
     for (const GoldenRun& run : goldenRuns()) {
         const std::string dir = tempPath("golden" + std::to_string(index++));
-        ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+        std::filesystem::create_directories(dir);
         const auto result = runVexil(replaceAll(run.arguments, "{DIR}", dir));
         ASSERT_EQ(result.exitCode, 0) << run.what << ": " << result.err;
         EXPECT_EQ(result.err, "") << run.what;
