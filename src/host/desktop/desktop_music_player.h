@@ -6,7 +6,7 @@
 // silently.
 #include <memory>
 
-#include "host/audio/opl_emulator.h"
+#include "host/audio/music_settings.h"
 #include "host/audio/opl_music.h"
 #include "host/desktop/sound_output.h"
 #include "machine/music_player.h"
@@ -15,7 +15,7 @@ namespace vexil::host {
 
 class DesktopMusicPlayer final : public MusicPlayer, private SampleRenderer {
 public:
-    explicit DesktopMusicPlayer(OplEmulator emulator) : emulator_(emulator) {}
+    explicit DesktopMusicPlayer(const MusicSettings& settings) : settings_(settings) {}
     ~DesktopMusicPlayer() override { output_.close(); }
 
     bool detect() override;
@@ -31,7 +31,7 @@ private:
     void openOnce();
     void render(std::int16_t* interleavedStereo, std::size_t frames) override;
 
-    OplEmulator emulator_;
+    MusicSettings settings_;
     SoundOutput output_;
     std::unique_ptr<OplMusic> music_;
 };

@@ -37,7 +37,7 @@ public:
         : settings_(settings),
           wakeEvent_(SDL_RegisterEvents(1)),
           machine_(settings.tail, clock_, BiosClock::localTimeSinceMidnight(), [this] { wake(); }),
-          music_(settings.music.emulator) {}
+          music_(settings.music) {}
 
     int run();
 
