@@ -1,5 +1,6 @@
 // The intro's song: the module's layout, how libadplug's HSC player takes
 // it, its mix through every emulator, and the score compiler's errors.
+#include <adplug/kemuopl.h>
 #include <adplug/silentopl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <numbers>
 #include <sstream>
+#include <utility>
 
 #include "machine/music_module.h"
 #include "music_signal.h"
@@ -74,12 +77,56 @@ TEST(IntroSong, EveryCellIsANoteTheReplayPlaysAKeyOffOrADefinedInstrument) {
                 } else {
                     EXPECT_TRUE(note == kNoteNone || note == kNoteKeyOff || (note >= kNoteLowest && note <= kNoteHighest))
                         << "note byte " << int(note);
-                    // slides could push the F-number out of its octave; this song has none
-                    EXPECT_FALSE((effect >> 4) == 1 || (effect >> 4) == 2) << "slide " << int(effect);
                 }
             }
         }
     }
+}
+
+// The replay's F-numbers for the twelve notes of a block (C# .. C).
+constexpr int kNoteFNumbers[12] = {363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
+
+// Slides (1x up, 2x down) move a channel's F-number once a row and never
+// into the next block: played through in song order, twice round so the
+// loop seam counts too, every F-number stays within 0..1023, and no channel
+// slides before its first note (its pitch would be undefined).
+TEST(IntroSong, SlidesKeepEveryNoteWithinItsBlock) {
+    const auto m = songBytes();
+    const std::vector<int> order = {0, 0, 1, 1, 2, 2, 1, 1, 2, 2, 3};
+    int instrument[9], base[9], slide[9];
+    bool played[9] = {};
+    for (int c = 0; c < 9; ++c) instrument[c] = c;
+    int slides = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const int p : order) {
+            for (int row = 0; row < 64; ++row) {
+                for (int c = 0; c < 9; ++c) {
+                    const std::uint8_t note = cellByte(m, p, row, c, 0);
+                    const std::uint8_t effect = cellByte(m, p, row, c, 1);
+                    SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(row) + " channel " +
+                                 std::to_string(c));
+                    if (note >= kInstrumentCell) {
+                        instrument[c] = effect;
+                        continue;
+                    }
+                    const int tune = m[static_cast<std::size_t>(instrument[c]) * 12 + 11] >> 4;
+                    if (note >= kNoteLowest && note <= kNoteHighest) {
+                        base[c] = kNoteFNumbers[(note - 1) % 12] + tune;
+                        slide[c] = 0;
+                        played[c] = true;
+                    }
+                    const int kind = effect >> 4;
+                    if (kind != 1 && kind != 2) continue;
+                    ++slides;
+                    ASSERT_TRUE(played[c]) << "slides before the channel's first note";
+                    slide[c] += kind == 1 ? (effect & 15) : -(effect & 15);
+                    EXPECT_GE(base[c] + slide[c], 0);
+                    EXPECT_LE(base[c] + slide[c], 1023);
+                }
+            }
+        }
+    }
+    EXPECT_GT(slides, 0) << "the lead bends some of its long notes";
 }
 
 TEST(IntroSong, LibadplugLoadsItWithElevenOrdersFourPatternsAndNineInstruments) {
@@ -123,18 +170,122 @@ TEST(IntroSong, LoopsBackToPositionZeroAfter704Rows) {
 
 std::string nameOf(OplEmulator e) { return std::string(host::oplEmulatorName(e)); }
 
-// Through the intro's music kit, as the intro plays it.
-class IntroSongEmulator : public ::testing::TestWithParam<OplEmulator> {};
-
-TEST_P(IntroSongEmulator, OneLoopPeaksBelowFullScale) {
-    const Rendering r = renderSong(introSong(), GetParam(), kTicksPerLoop);
-    ASSERT_GT(r.stereo.size(), 2u * 77 * host::kMusicSampleRate);
-    EXPECT_LT(r.peak, 32767) << nameOf(GetParam()) << " clips";
-    EXPECT_GT(r.peak, 32767 / 16) << nameOf(GetParam()) << " is barely audible";
+// Root mean square of what is heard: each side through a 20 Hz high-pass
+// first. MAME's emulator puts a wandering offset of a few per cent of full
+// scale under its output (1.7 dB of MAME's plain RMS over one loop), which
+// no one hears.
+std::vector<double> heardPower(std::span<const std::int16_t> stereo) {
+    const double r = 1 - 2 * std::numbers::pi * 20 / host::kMusicSampleRate;
+    std::vector<double> power(stereo.size());
+    double in[2] = {0, 0}, out[2] = {0, 0};
+    for (std::size_t i = 0; i < stereo.size(); ++i) {
+        const std::size_t side = i % 2;
+        out[side] = stereo[i] - in[side] + r * out[side];
+        in[side] = stereo[i];
+        power[i] = out[side] * out[side];
+    }
+    return power;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllEmulators, IntroSongEmulator, ::testing::ValuesIn(song::allEmulators()),
-                         [](const auto& p) { return nameOf(p.param); });
+double rmsOver(const std::vector<double>& power, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += power[i];
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+// Loop-average level of pattern 1 and of pattern 2, over the positions
+// that play them (2, 3, 6, 7 and 4, 5, 8, 9), in dBFS.
+std::pair<double, double> patternLevels(const std::vector<double>& heard) {
+    const double framesPerTick = host::kMusicSampleRate * 65536.0 / 1193182.0;
+    auto power = [&](int position) {
+        // the song's first row plays on the first tick after the start
+        const auto from = static_cast<std::size_t>((1 + position * 128) * framesPerTick) * 2;
+        const auto to = static_cast<std::size_t>((1 + (position + 1) * 128) * framesPerTick) * 2;
+        const double rms = rmsOver(heard, from, to);
+        return rms * rms;
+    };
+    auto level = [&](std::initializer_list<int> positions) {
+        double sum = 0;
+        for (const int p : positions) sum += power(p);
+        return 10 * std::log10(sum / static_cast<double>(positions.size())) - testing::decibels(32767);
+    };
+    return {level({2, 3, 6, 7}), level({4, 5, 8, 9})};
+}
+
+// The largest sample each emulator can give, as the intro plays it. MAME's
+// saturates at half of full scale, and Ken's at full scale before its gain.
+int ceilingOf(OplEmulator e) {
+    switch (e) {
+        case OplEmulator::Mame: return 16383;
+        case OplEmulator::Ken: return static_cast<int>(std::lround(32767 * host::oplEmulatorGain(e)));
+        default: return 32767;
+    }
+}
+
+// One loop through each emulator, as the intro plays it (its fixed gain
+// included): nothing reaches the emulator's ceiling, all four are equally
+// loud, and pattern 2 lifts the song over pattern 1 through every one.
+TEST(IntroSong, OneLoopThroughEveryEmulatorPeaksBelowFullScaleAtOneLoudness) {
+    // Ken's emulator keeps its chip in globals, so it renders alone, last.
+    std::vector<std::future<Rendering>> renders;
+    for (const OplEmulator e : kEmulators) {
+        if (e != OplEmulator::Ken)
+            renders.push_back(std::async(std::launch::async, [e] { return renderSong(introSong(), e, kTicksPerLoop); }));
+    }
+    std::vector<Rendering> loops;
+    for (auto& f : renders) loops.push_back(f.get());
+    for (std::size_t i = 0; i < std::size(kEmulators); ++i) {
+        if (kEmulators[i] == OplEmulator::Ken) loops.insert(loops.begin() + static_cast<std::ptrdiff_t>(i),
+                                                            renderSong(introSong(), OplEmulator::Ken, kTicksPerLoop));
+    }
+    std::vector<double> loudness;
+    for (std::size_t i = 0; i < std::size(kEmulators); ++i) {
+        const std::string name = nameOf(kEmulators[i]);
+        const Rendering& r = loops[i];
+        ASSERT_GT(r.stereo.size(), 2u * 77 * host::kMusicSampleRate) << name;
+        EXPECT_LT(r.peak, ceilingOf(kEmulators[i])) << name << " clips";
+        EXPECT_GT(r.peak, 32767 / 16) << name << " is barely audible";
+        const auto heard = heardPower(r.stereo);
+        loudness.push_back(testing::decibels(rmsOver(heard, 0, heard.size()) / 32767));
+        const auto [pattern1, pattern2] = patternLevels(heard);
+        EXPECT_GE(pattern2 - pattern1, 1.5) << name << ": pattern 1 at " << pattern1 << " dBFS, pattern 2 at "
+                                            << pattern2;
+    }
+    const auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
+    EXPECT_LE(*loudest - *quietest, 1.0) << nameOf(kEmulators[loudest - loudness.begin()]) << " at " << *loudest
+                                         << " dBFS, " << nameOf(kEmulators[quietest - loudness.begin()]) << " at "
+                                         << *quietest;
+}
+
+// The fixed gain scales the samples Ken's emulator makes and changes nothing
+// the song writes: the first bars of the song through the emulator as the
+// intro makes it are, sample for sample, the bare emulator's times the gain.
+TEST(IntroSong, KensGainScalesItsSamplesAndLeavesTheChipAlone) {
+    constexpr int kRate = 48'000, kFramesPerTick = kRate * 10 / 182, kTicks = 60;
+    auto play = [](Copl& chip) {
+        ChscPlayer player(&chip);
+        const MusicModule song = introSong();
+        EXPECT_TRUE(player.load("song.hsc", host::ModuleProvider(song.data(), song.size())));
+        std::vector<short> out(2 * kFramesPerTick * kTicks);
+        for (int t = 0; t < kTicks; ++t) {
+            player.update();
+            chip.update(out.data() + 2 * kFramesPerTick * t, kFramesPerTick);
+        }
+        return out;
+    };
+    std::vector<short> bare, trimmed;
+    {
+        CKemuopl chip(kRate, true, true);  // one Ken chip at a time: it lives in globals
+        bare = play(chip);
+    }
+    trimmed = play(*host::makeOplEmulator(OplEmulator::Ken, kRate));
+    const double gain = host::oplEmulatorGain(OplEmulator::Ken);
+    ASSERT_LT(gain, 1.0);
+    ASSERT_GT(testing::peakOf(bare), 1000) << "the song sounds in its first bars";
+    for (std::size_t i = 0; i < bare.size(); ++i) {
+        ASSERT_EQ(trimmed[i], std::lround(bare[i] * gain)) << "sample " << i;
+    }
+}
 
 // Every channel heard alone through the default emulator: it sounds, and it
 // is neither drowned by nor drowning the loudest one.

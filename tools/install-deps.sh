@@ -6,6 +6,7 @@ set -eu
 PACKAGES="
 build-essential
 cmake
+sox
 pkg-config
 libgtest-dev
 libgmock-dev
