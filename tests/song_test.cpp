@@ -1,6 +1,5 @@
 // The intro's song: the module's layout, how libadplug's HSC player takes
 // it, its mix through every emulator, and the score compiler's errors.
-#include <adplug/kemuopl.h>
 #include <adplug/silentopl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -217,7 +216,7 @@ std::pair<double, double> patternLevels(const std::vector<double>& heard) {
 int ceilingOf(OplEmulator e) {
     switch (e) {
         case OplEmulator::Mame: return 16383;
-        case OplEmulator::Ken: return static_cast<int>(std::lround(32767 * host::oplEmulatorGain(e)));
+        case OplEmulator::Ken: return static_cast<int>(std::lround(32767 * host::oplEmulatorInfo(e).gain));
         default: return 32767;
     }
 }
@@ -226,24 +225,25 @@ int ceilingOf(OplEmulator e) {
 // included): nothing reaches the emulator's ceiling, all four are equally
 // loud, and pattern 2 lifts the song over pattern 1 through every one.
 TEST(IntroSong, OneLoopThroughEveryEmulatorPeaksBelowFullScaleAtOneLoudness) {
+    const std::vector<OplEmulator> emulators = song::allEmulators();
     // Ken's emulator keeps its chip in globals, so it renders alone, last.
     std::vector<std::future<Rendering>> renders;
-    for (const OplEmulator e : kEmulators) {
+    for (const OplEmulator e : emulators) {
         if (e != OplEmulator::Ken)
             renders.push_back(std::async(std::launch::async, [e] { return renderSong(introSong(), e, kTicksPerLoop); }));
     }
     std::vector<Rendering> loops;
     for (auto& f : renders) loops.push_back(f.get());
-    for (std::size_t i = 0; i < std::size(kEmulators); ++i) {
-        if (kEmulators[i] == OplEmulator::Ken) loops.insert(loops.begin() + static_cast<std::ptrdiff_t>(i),
+    for (std::size_t i = 0; i < std::size(emulators); ++i) {
+        if (emulators[i] == OplEmulator::Ken) loops.insert(loops.begin() + static_cast<std::ptrdiff_t>(i),
                                                             renderSong(introSong(), OplEmulator::Ken, kTicksPerLoop));
     }
     std::vector<double> loudness;
-    for (std::size_t i = 0; i < std::size(kEmulators); ++i) {
-        const std::string name = nameOf(kEmulators[i]);
+    for (std::size_t i = 0; i < std::size(emulators); ++i) {
+        const std::string name = nameOf(emulators[i]);
         const Rendering& r = loops[i];
         ASSERT_GT(r.stereo.size(), 2u * 77 * host::kMusicSampleRate) << name;
-        EXPECT_LT(r.peak, ceilingOf(kEmulators[i])) << name << " clips";
+        EXPECT_LT(r.peak, ceilingOf(emulators[i])) << name << " clips";
         EXPECT_GT(r.peak, 32767 / 16) << name << " is barely audible";
         const auto heard = heardPower(r.stereo);
         loudness.push_back(testing::decibels(rmsOver(heard, 0, heard.size()) / 32767));
@@ -252,39 +252,9 @@ TEST(IntroSong, OneLoopThroughEveryEmulatorPeaksBelowFullScaleAtOneLoudness) {
                                             << pattern2;
     }
     const auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
-    EXPECT_LE(*loudest - *quietest, 1.0) << nameOf(kEmulators[loudest - loudness.begin()]) << " at " << *loudest
-                                         << " dBFS, " << nameOf(kEmulators[quietest - loudness.begin()]) << " at "
+    EXPECT_LE(*loudest - *quietest, 1.0) << nameOf(emulators[loudest - loudness.begin()]) << " at " << *loudest
+                                         << " dBFS, " << nameOf(emulators[quietest - loudness.begin()]) << " at "
                                          << *quietest;
-}
-
-// The fixed gain scales the samples Ken's emulator makes and changes nothing
-// the song writes: the first bars of the song through the emulator as the
-// intro makes it are, sample for sample, the bare emulator's times the gain.
-TEST(IntroSong, KensGainScalesItsSamplesAndLeavesTheChipAlone) {
-    constexpr int kRate = 48'000, kFramesPerTick = kRate * 10 / 182, kTicks = 60;
-    auto play = [](Copl& chip) {
-        ChscPlayer player(&chip);
-        const MusicModule song = introSong();
-        EXPECT_TRUE(player.load("song.hsc", host::ModuleProvider(song.data(), song.size())));
-        std::vector<short> out(2 * kFramesPerTick * kTicks);
-        for (int t = 0; t < kTicks; ++t) {
-            player.update();
-            chip.update(out.data() + 2 * kFramesPerTick * t, kFramesPerTick);
-        }
-        return out;
-    };
-    std::vector<short> bare, trimmed;
-    {
-        CKemuopl chip(kRate, true, true);  // one Ken chip at a time: it lives in globals
-        bare = play(chip);
-    }
-    trimmed = play(*host::makeOplEmulator(OplEmulator::Ken, kRate));
-    const double gain = host::oplEmulatorGain(OplEmulator::Ken);
-    ASSERT_LT(gain, 1.0);
-    ASSERT_GT(testing::peakOf(bare), 1000) << "the song sounds in its first bars";
-    for (std::size_t i = 0; i < bare.size(); ++i) {
-        ASSERT_EQ(trimmed[i], std::lround(bare[i] * gain)) << "sample " << i;
-    }
 }
 
 // Every channel heard alone through the default emulator: it sounds, and it

@@ -31,6 +31,10 @@ private:
     CEmuopl chip_;
 };
 
+// Ken's emulator scales its output about twice as high as the other three
+// (one loop of the song: 5.7 dB more RMS, 5.8 LU more), so its samples are
+// trimmed to their loudness; what the song writes to the chip is unchanged.
+//
 // Nuked runs at the chip's rate: its own resampling is a straight line
 // between chip samples, whose images of a 7.4 kHz tone lie only 29 dB down at
 // 48 kHz, against 55 dB at the chip's rate. The others make their samples at
@@ -42,7 +46,7 @@ constexpr std::array<OplEmulatorInfo, 4> kEmulators = {{
      [](int rate) -> std::unique_ptr<Copl> { return std::make_unique<CWemuopl>(rate, true, true); }},
     {OplEmulator::Mame, "mame", 0, 1.0f,
      [](int rate) -> std::unique_ptr<Copl> { return std::make_unique<MonoOnBothSides>(rate); }},
-    {OplEmulator::Ken, "ken", 0, 1.0f,
+    {OplEmulator::Ken, "ken", 0, 0.515f,
      [](int rate) -> std::unique_ptr<Copl> { return std::make_unique<CKemuopl>(rate, true, true); }},
 }};
 static_assert(kEmulators[0].emulator == kDefaultOplEmulator, "the default comes first");
