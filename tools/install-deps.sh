@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building, running and testing VEXIL
 # need, and only those that are missing. Uses sudo when not run as root.
+# With "web": also what the web page's build and its browser test need.
 set -eu
 
 PACKAGES="
@@ -27,6 +28,9 @@ clang
 libclang-rt-14-dev
 valgrind
 "
+if [ "${1:-}" = web ]; then
+  PACKAGES="$PACKAGES emscripten chromium python3-websocket dpkg-dev"
+fi
 
 missing=""
 for p in $PACKAGES; do
@@ -44,5 +48,5 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 echo "Installing:$missing"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing

@@ -1,0 +1,30 @@
+#include "web/web_music.h"
+
+#include "web/web_host.h"
+
+namespace vexil::web {
+
+namespace {
+enum Call : std::int32_t { kStart = 0, kFade = 1, kStop = 2 };
+}
+
+// The replay always runs inside the worklet's tick and has nothing to chain
+// to, so both flags are met by construction.
+void WebMusicPlayer::start(MusicModule module, bool, bool) {
+    vexil_web_music(kStart, module.data(), static_cast<std::int32_t>(module.size()));
+    state_ = State::Playing;
+}
+
+void WebMusicPlayer::fadeOut() {
+    if (state_ != State::Playing) return;
+    vexil_web_music(kFade, nullptr, 0);
+    state_ = State::Fading;
+}
+
+void WebMusicPlayer::stop() {
+    if (state_ == State::Idle) return;
+    vexil_web_music(kStop, nullptr, 0);
+    state_ = State::Idle;
+}
+
+}  // namespace vexil::web

@@ -1,0 +1,26 @@
+#pragma once
+// The intro's music kit on a web page: the calls go to the page's
+// AudioWorklet, where libadplug's HSC replay and the OPL emulator render the
+// song ahead into a ring buffer, one tick per 1/18.2 s of sample time. The
+// sound card is there when the page's audio could start.
+#include "machine/music_player.h"
+#include "web/web_machine.h"
+
+namespace vexil::web {
+
+class WebMusicPlayer final : public MusicPlayer {
+public:
+    explicit WebMusicPlayer(WebMachine& machine) : machine_(machine) {}
+
+    bool detect() override { return machine_.openAudio(); }
+    void start(MusicModule module, bool playInTick, bool chainTick) override;
+    void fadeOut() override;
+    void stop() override;
+
+private:
+    enum class State { Idle, Playing, Fading };
+    WebMachine& machine_;
+    State state_ = State::Idle;
+};
+
+}  // namespace vexil::web

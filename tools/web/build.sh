@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# Builds the intro as a web page into build-web/ (or $1): index.html, the
+# intro's WebAssembly module and its loader, the music worklet and its module.
+#
+# Everything comes from the Debian archive: emscripten through apt-get, and
+# libadplug, libbinio, zlib and libpng as Debian source packages, fetched with
+# `apt-get source` through a private sources list under the build folder (the
+# system's own apt configuration is never touched) and compiled with em++.
+# The generated tables (font strip, song) come from the native generators.
+#
+# Usage: tools/web/build.sh [OUT]        JOBS=N to set the parallel compiles
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+OUT=$(mkdir -p "${1:-$ROOT/build-web}" && cd "${1:-$ROOT/build-web}" && pwd)
+WORK=$OUT/work
+JOBS=${JOBS:-8}
+
+# ---------------------------------------------------------------------------
+# The native sources the page is made of, relative to src/. This is the one
+# list to change when files move.
+#
+# The intro itself: every source of these folders (as the native build takes).
+CORE_FOLDERS="intro machine picture effects text"
+# The virtual machine of `vexil --headless`, for the page's virtual-time mode,
+# with the command line that reads the page's query.
+VIRTUAL_MACHINE_SOURCES="
+host/command_line.cpp
+host/default_key_script.cpp
+host/headless_run.cpp
+host/png_writer.cpp
+host/screenshot.cpp
+host/text_console.cpp
+host/trace_log.cpp
+host/vga_palette.cpp
+host/virtual_machine.cpp
+host/capture/picture_size.cpp
+host/capture/screen_picture.cpp
+host/capture/screen_upscale.cpp
+"
+# The music kit: the main module's for the virtual machine, the worklet's for
+# the real-time page.
+MUSIC_SOURCES="
+host/audio/module_provider.cpp
+host/audio/opl_emulator.cpp
+host/audio/opl_fade_filter.cpp
+host/audio/opl_music.cpp
+host/audio/resampler.cpp
+host/audio/virtual_sound.cpp
+host/audio/wav_file.cpp
+"
+WORKLET_MUSIC_SOURCES="
+host/audio/module_provider.cpp
+host/audio/opl_emulator.cpp
+host/audio/opl_fade_filter.cpp
+host/audio/opl_music.cpp
+host/audio/resampler.cpp
+"
+# The web host.
+WEB_SOURCES="web/web_main.cpp web/web_machine.cpp web/web_music.cpp web/web_query.cpp web/adplug_database.cpp"
+WORKLET_SOURCES="web/music_worklet_module.cpp web/adplug_database.cpp"
+# Native targets that write the generated core sources into generated/.
+GENERATOR_TARGETS="vexil_font_strip vexil_intro_song"
+# ---------------------------------------------------------------------------
+
+# libadplug: the HSC replay and the four OPL emulators the music kit offers.
+ADPLUG_SOURCES="hsc.cpp player.cpp fprovide.cpp debug.c nemuopl.cpp nukedopl.c emuopl.cpp fmopl.c adlibemu.c woodyopl.cpp"
+BINIO_SOURCES="binio.cpp binfile.cpp binstr.cpp"
+ZLIB_SOURCES="adler32.c crc32.c deflate.c inffast.c inflate.c inftrees.c trees.c zutil.c compress.c uncompr.c"
+PNG_SOURCES="png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c"
+
+step() { printf 'web: %s\n' "$*"; }
+
+# --- tools -----------------------------------------------------------------
+"$ROOT/tools/install-deps.sh" web
+export NODE_PATH=/usr/share/nodejs  # emscripten's linker needs acorn from here
+export EM_CACHE=${EM_CACHE:-}       # its frozen cache of system libraries
+[ -n "$EM_CACHE" ] || unset EM_CACHE
+
+# --- Debian sources --------------------------------------------------------
+DEPS=$WORK/deps
+fetch_sources() {
+    local apt=$DEPS/apt
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+    # The archive's own suites as deb-src; the security suite keeps only the
+    # newest sources, so the released versions are taken from the archive.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } !/debian-security/' /etc/apt/sources.list.d/debian.sources |
+        sed 's/^Types: deb$/Types: deb-src/' >"$apt/src.sources"
+    local opts=(-o Dir::Etc::sourcelist="$apt/src.sources" -o Dir::Etc::sourceparts=/nonexistent
+        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
+        -o APT::Sandbox::User="$(id -un)")
+    apt-get "${opts[@]}" -qq update
+    (cd "$DEPS" && apt-get "${opts[@]}" -qq source --download-only adplug libbinio zlib libpng1.6)
+    for dsc in "$DEPS"/*.dsc; do
+        (cd "$DEPS" && dpkg-source -x "$dsc" >/dev/null)
+    done
+}
+if ! ls -d "$DEPS"/adplug-*/ "$DEPS"/libbinio-*/ "$DEPS"/zlib-*/ "$DEPS"/libpng1.6-*/ >/dev/null 2>&1; then
+    step "fetching the Debian sources of adplug, libbinio, zlib and libpng"
+    rm -rf "$DEPS"
+    mkdir -p "$DEPS"
+    fetch_sources
+fi
+ADPLUG=$(ls -d "$DEPS"/adplug-*/ | head -1)src
+BINIO=$(ls -d "$DEPS"/libbinio-*/ | head -1)src
+ZLIB=$(ls -d "$DEPS"/zlib-*/ | head -1)
+ZLIB=${ZLIB%/}
+PNG=$(ls -d "$DEPS"/libpng1.6-*/ | head -1)
+PNG=${PNG%/}
+
+# Headers laid out as the native packages install them.
+INCLUDE=$WORK/include
+mkdir -p "$INCLUDE/libbinio"
+ln -sfn "$ADPLUG" "$INCLUDE/adplug"
+cp "$BINIO"/binfile.h "$BINIO"/binstr.h "$BINIO"/binwrap.h "$INCLUDE/libbinio/"
+# Debian's tarball has no configure: the values the native header holds.
+sed -e 's/@ENABLE_STRING@/1/' -e 's/@ENABLE_IOSTREAM@/1/' -e 's/@ISO_STDLIB@/1/' -e 's/@WITH_MATH@/1/' \
+    -e 's/@TYPE_INT@/long long/' -e 's/@TYPE_FLOAT@/long double/' "$BINIO/binio.h.in" >"$INCLUDE/libbinio/binio.h.new"
+cmp -s "$INCLUDE/libbinio/binio.h.new" "$INCLUDE/libbinio/binio.h" 2>/dev/null || mv "$INCLUDE/libbinio/binio.h.new" "$INCLUDE/libbinio/binio.h"
+rm -f "$INCLUDE/libbinio/binio.h.new"
+cp -u "$PNG/scripts/pnglibconf.h.prebuilt" "$INCLUDE/pnglibconf.h"
+for h in png.h pngconf.h; do cp -u "$PNG/$h" "$INCLUDE/"; done
+for h in zlib.h zconf.h; do cp -u "$ZLIB/$h" "$INCLUDE/"; done
+
+# --- generated core sources ------------------------------------------------
+NATIVE=$WORK/native
+step "generating the font strip and the song (native)"
+cmake -S "$ROOT" -B "$NATIVE" -DCMAKE_BUILD_TYPE=Release -DVEXIL_BUILD_TESTS=OFF -DVEXIL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$NATIVE" -j "$JOBS" --target $GENERATOR_TARGETS >/dev/null
+GENERATED=$(ls "$NATIVE"/generated/*.cpp)
+
+# --- compiling -------------------------------------------------------------
+OBJ=$WORK/obj
+mkdir -p "$OBJ"
+OPT=(-O2)
+CXXWARN=(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers -Werror)
+OUR_FLAGS=(-std=c++20 "${OPT[@]}" -fexceptions "${CXXWARN[@]}" -I"$ROOT/src" -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
+LIB_CXX_FLAGS=("${OPT[@]}" -fexceptions -w -Dstricmp=strcasecmp -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
+LIB_C_FLAGS=("${OPT[@]}" -w -Dstricmp=strcasecmp -isystem "$INCLUDE" -DHAVE_UNISTD_H)
+# The worklet's module: no exceptions (nothing there throws but allocation,
+# which ends the module as it would end the audio thread).
+WORKLET_FLAGS=(-std=c++20 "${OPT[@]}" "${CXXWARN[@]}" -I"$ROOT/src" -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
+WORKLET_LIB_FLAGS=("${OPT[@]}" -w -Dstricmp=strcasecmp -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
+
+# An object is rebuilt when it is missing, when its flags changed, or when the
+# source or a header it read is newer.
+stale() {
+    local obj=$1 flags=$2
+    [ -f "$obj" ] && [ -f "$obj.d" ] && [ -f "$obj.flags" ] || return 0
+    [ "$(cat "$obj.flags")" = "$flags" ] || return 0
+    local dep
+    for dep in $(sed -e 's/^[^:]*://' -e 's/\\$//' "$obj.d"); do
+        [ "$dep" -nt "$obj" ] && return 0
+    done
+    return 1
+}
+
+# compile SET COMPILER SOURCE FLAGS...: the object's path goes to $SET.list.
+compile() {
+    local set=$1 cc=$2 src=$3
+    shift 3
+    local name
+    name=$(printf '%s' "$src" | sed -e "s|^$ROOT/||" -e "s|^$WORK/||" -e 's|/|_|g')
+    local obj=$OBJ/$set/$name.o
+    echo "$obj" >>"$OBJ/$set.list"
+    local flags="$cc $*"
+    stale "$obj" "$flags" || return 0
+    mkdir -p "$OBJ/$set"
+    echo "  $name"
+    (
+        "$cc" "$@" -MMD -MF "$obj.d" -c "$src" -o "$obj"
+        printf '%s' "$flags" >"$obj.flags"
+    ) &
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n; done
+}
+
+wait_all() {
+    local failed=0 pid
+    for pid in $(jobs -rp); do wait "$pid" || failed=1; done
+    wait || failed=1
+    [ "$failed" = 0 ] || { echo "web: a compile failed" >&2; exit 1; }
+}
+
+step "compiling"
+rm -f "$OBJ"/*.list
+core=()
+for folder in $CORE_FOLDERS; do
+    for f in "$ROOT/src/$folder"/*.cpp; do [ -e "$f" ] && core+=("$f"); done
+done
+for f in "${core[@]}" $GENERATED; do compile main em++ "$f" "${OUR_FLAGS[@]}"; done
+for f in $VIRTUAL_MACHINE_SOURCES $MUSIC_SOURCES $WEB_SOURCES; do compile main em++ "$ROOT/src/$f" "${OUR_FLAGS[@]}"; done
+for f in $WORKLET_MUSIC_SOURCES $WORKLET_SOURCES; do compile worklet em++ "$ROOT/src/$f" "${WORKLET_FLAGS[@]}"; done
+for f in $ADPLUG_SOURCES $BINIO_SOURCES; do
+    case $f in
+        *.c) src=$ADPLUG/$f; cc=emcc; flags=("${LIB_C_FLAGS[@]}") ;;
+        *) src=$ADPLUG/$f; [ -e "$src" ] || src=$BINIO/$f; cc=em++; flags=("${LIB_CXX_FLAGS[@]}") ;;
+    esac
+    compile main "$cc" "$src" "${flags[@]}"
+    if [ "$cc" = emcc ]; then compile worklet emcc "$src" "${flags[@]}"; else compile worklet em++ "$src" "${WORKLET_LIB_FLAGS[@]}"; fi
+done
+for f in $ZLIB_SOURCES; do compile main emcc "$ZLIB/$f" "${LIB_C_FLAGS[@]}"; done
+for f in $PNG_SOURCES; do compile main emcc "$PNG/$f" "${LIB_C_FLAGS[@]}"; done
+wait_all
+
+# --- linking ---------------------------------------------------------------
+step "linking"
+PAGE=$ROOT/src/web/page
+# The intro's module: the real-time host and the virtual machine. Asyncify
+# lets the intro's blocking waits (a retrace, a key, the first gesture) give
+# the page back to the browser until the awaited event.
+em++ $(cat "$OBJ/main.list") -o "$OUT/vexil.js" "${OPT[@]}" -fexceptions \
+    --js-library "$ROOT/src/web/web_host_library.js" \
+    -sMODULARIZE=1 -sEXPORT_NAME=createVexil -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
+    -sALLOW_MEMORY_GROWTH=1 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \
+    -sASYNCIFY_IMPORTS='["vexil_web_sleep_until","vexil_web_wait_key","vexil_web_open_audio"]' \
+    -sEXPORTED_RUNTIME_METHODS='["callMain","FS"]' -sEXPORTED_FUNCTIONS='["_main"]'
+# The music's module for the AudioWorklet: standalone, instantiated there from
+# the bytes the page hands over.
+em++ $(cat "$OBJ/worklet.list") -o "$OUT/music.wasm" "${OPT[@]}" --no-entry -sSTANDALONE_WASM=1 \
+    -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=4194304 -sTOTAL_STACK=262144 \
+    -sEXPORTED_FUNCTIONS='["_music_create","_music_buffer","_music_start","_music_fade","_music_stop","_music_render","_music_module_buffer","_malloc"]'
+cp "$PAGE/index.html" "$PAGE/vexil-page.js" "$PAGE/music-worklet.js" "$OUT/"
+
+total=0
+for f in index.html vexil-page.js vexil.js vexil.wasm music-worklet.js music.wasm; do
+    total=$((total + $(stat -c %s "$OUT/$f")))
+done
+step "wrote $OUT: $(ls "$OUT" | grep -v work | tr '\n' ' ')($total bytes in all)"
