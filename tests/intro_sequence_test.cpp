@@ -143,6 +143,7 @@ TEST(IntroSequence, TheFarewellLeavesTheCursorAtRow18Column40) {
 
 TEST(IntroSequence, AReadKeyTheScriptCannotAnswerEndsTheRun) {
     EXPECT_THROW(runIntro({100}), vexil::host::KeyScriptExhausted);
+    EXPECT_THROW(runIntro({}), vexil::host::KeyScriptExhausted);  // the running phase itself
 }
 
 TEST(IntroSequence, TheSameArgumentsGiveTheSameTrace) {

@@ -119,6 +119,12 @@ void VirtualMachine::setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t
 bool VirtualMachine::keyWaiting() {
     const bool waiting = hurrying_ || !keyboard_.empty();
     trace_.line("MachineServices::keyWaiting %d", waiting ? 1 : 0);
+    // With the script used up and no close button to come, the running phase
+    // would go on for ever.
+    if (!waiting && nextKey_ == config_.keys.size() && !config_.quitAt) {
+        throw KeyScriptExhausted("the intro waits for a keystroke at refresh " + std::to_string(refresh_) +
+                                 " but --keys has none (add a refresh number to --keys)");
+    }
     return waiting;
 }
 
