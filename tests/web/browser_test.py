@@ -49,7 +49,7 @@ class WebPageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = cdp.PageServer(ARGS.page)
-        cls.browser = cdp.Browser(["--autoplay-policy=no-user-gesture-required"])
+        cls.browser = cdp.Browser()
 
     @classmethod
     def tearDownClass(cls):
@@ -140,9 +140,7 @@ class WebPageTest(unittest.TestCase):
 
         # A key: the closing phase, then the end screen waits for one more.
         page.key()
-        page.wait_for("vexil.refreshes > 0 && (() => { const r = vexil.refreshes;"
-                      " return new Promise(ok => setTimeout(() => ok(vexil.refreshes === r), 300)); })()",
-                      10, "the end screen to stand")
+        page.wait_for("vexil.waitingForKey", 10, "the end screen to wait for its key")
         self.assertEqual(page.evaluate("vexil.mode"), "graphics")
         self.assertLess(self.band_in_screenshot()["bottom"], 0.01)
         page.key()

@@ -205,12 +205,13 @@ wait_all
 # --- linking ---------------------------------------------------------------
 step "linking"
 PAGE=$ROOT/src/web/page
-# The intro's module: the real-time host and the virtual machine. Asyncify
-# lets the intro's blocking waits (a retrace, a key, the first gesture) give
-# the page back to the browser until the awaited event.
+# The intro's module, run in the page's worker: the real-time host and the
+# virtual machine. Asyncify lets the intro's blocking waits (a retrace, a
+# key, the first gesture) give the worker back to the browser until the
+# awaited event.
 em++ $(cat "$OBJ/main.list") -o "$OUT/vexil.js" "${OPT[@]}" -fexceptions \
     --js-library "$ROOT/src/web/web_host_library.js" \
-    -sMODULARIZE=1 -sEXPORT_NAME=createVexil -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
+    -sMODULARIZE=1 -sEXPORT_NAME=createVexil -sENVIRONMENT=worker -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
     -sALLOW_MEMORY_GROWTH=1 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \
     -sASYNCIFY_IMPORTS='["vexil_web_sleep_until","vexil_web_wait_key","vexil_web_open_audio"]' \
     -sEXPORTED_RUNTIME_METHODS='["callMain","FS"]' -sEXPORTED_FUNCTIONS='["_main"]'
@@ -219,10 +220,10 @@ em++ $(cat "$OBJ/main.list") -o "$OUT/vexil.js" "${OPT[@]}" -fexceptions \
 em++ $(cat "$OBJ/worklet.list") -o "$OUT/music.wasm" "${OPT[@]}" --no-entry -sSTANDALONE_WASM=1 \
     -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=4194304 -sTOTAL_STACK=262144 \
     -sEXPORTED_FUNCTIONS='["_music_create","_music_buffer","_music_start","_music_fade","_music_stop","_music_render","_music_module_buffer","_malloc"]'
-cp "$PAGE/index.html" "$PAGE/vexil-page.js" "$PAGE/music-worklet.js" "$OUT/"
+cp "$PAGE/index.html" "$PAGE/vexil-page.js" "$PAGE/vexil-worker.js" "$PAGE/music-worklet.js" "$OUT/"
 
 total=0
-for f in index.html vexil-page.js vexil.js vexil.wasm music-worklet.js music.wasm; do
+for f in index.html vexil-page.js vexil-worker.js vexil.js vexil.wasm music-worklet.js music.wasm; do
     total=$((total + $(stat -c %s "$OUT/$f")))
 done
-step "wrote $OUT: $(ls "$OUT" | grep -v work | tr '\n' ' ')($total bytes in all)"
+step "wrote $OUT: $(ls "$OUT" | grep -vx work | tr '\n' ' ')($total bytes in all)"

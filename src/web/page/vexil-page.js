@@ -1,24 +1,13 @@
-// The web host of the VEXIL intro: the page's half of its machine. It keeps
-// the 70.086 Hz refresh grid against requestAnimationFrame time, draws the
-// screen on the canvas (a whole-pixel upscale, then a smooth 4:3 fit), shows
-// the text screen of mode 03h, turns key events into keystrokes, and runs the
-// music in an AudioWorklet.
+// The web page of the VEXIL intro: the 4:3 box centred on black, the text
+// screen of mode 03h, the keyboard, full screen, and the music in an
+// AudioWorklet. The intro itself runs in a worker (vexil-worker.js) that
+// draws onto the canvas; this thread only passes messages on.
 //
 // What the page tells whoever watches it (tests, benchmarks) is in
 // window.vexil: see `status` below.
 'use strict';
 
 (function () {
-  // Mode 13h's refresh: 25,175,000 / (800 x 449) Hz.
-  const REFRESH_NUMERATOR = 800 * 449;
-  const REFRESH_DENOMINATOR = 25175000;
-  // The PC timer: 1,193,182 / 65,536 ticks a second.
-  const PIT_HZ = 1193182;
-  const PIT_DIVISOR = 65536;
-  const KEY_BUFFER = 15;
-  const WIDTH = 320;
-  const HEIGHT = 200;
-
   const status = {
     state: 'loading',     // loading, prompt, running, done
     exitCode: null,
@@ -26,11 +15,12 @@
     console: '',          // the virtual machine's console text
     trace: null,          // and its trace
     screens: null,        // [refresh, crc] of each presented screen
-    mode: null,           // 'graphics' or 'text' while it runs
+    mode: null,           // 'graphics' or 'text'
     text: null,           // the 80 x 25 text screen, rows joined by newlines
-    refreshes: 0,         // grid refreshes the intro has waited for
+    refreshes: 0,         // grid refreshes the intro has waited for (reported every 16)
     dropped: 0,           // refreshes skipped after a stall
     draws: 0,             // pictures drawn on the canvas
+    waitingForKey: false, // the intro waits in a key read
     audio: 'none',        // none, running, failed
     timing: {},           // performance.now() of the prompt, gesture, first frame
     audioLevel: null,     // function: RMS of the output's last 2048 samples
@@ -40,89 +30,29 @@
   const box = document.getElementById('box');
   const canvas = document.getElementById('screen');
   const textScreen = document.getElementById('text');
-  const context = canvas.getContext('2d', { alpha: false });
-  // The intro's pixels, then the whole-pixel upscale of them.
-  const source = document.createElement('canvas');
-  source.width = WIDTH;
-  source.height = HEIGHT;
-  const sourceContext = source.getContext('2d', { alpha: false });
-  const picture = sourceContext.createImageData(WIDTH, HEIGHT);
-  const upscaled = document.createElement('canvas');
-  const upscaledContext = upscaled.getContext('2d', { alpha: false });
-
-  let module = null;
-  let origin = null;        // performance.now() of refresh 0
-  let frameTime = 0;        // time of the latest animation frame
-  let pendingRefresh = null;
-  let pendingKey = null;
-  let pendingGesture = null;
-  let pixels = null;        // () => the intro's RGBA pixels
-  let screenDirty = false;
-  let textCursor = null;
-  const keys = [];
-
-  // --- the refresh grid --------------------------------------------------
-  function refreshesAt(time) {
-    if (origin === null) return 0;
-    return Math.floor(((time - origin) * REFRESH_DENOMINATOR) / (REFRESH_NUMERATOR * 1000));
-  }
-
-  function animationFrame(time) {
-    frameTime = time;
-    if (pendingRefresh && refreshesAt(time) >= pendingRefresh.refresh) {
-      const wake = pendingRefresh.wake;
-      pendingRefresh = null;
-      wake();  // the intro runs the refreshes due, up to its next wait
-    }
-    if (screenDirty && status.mode === 'graphics') draw();
-    if (pendingRefresh) requestAnimationFrame(animationFrame);
-  }
+  let pendingGesture = false;
 
   // --- the screen --------------------------------------------------------
-  let boxWidth = 0;
-  let boxHeight = 0;
-
-  // The largest 4:3 box in the window, centred; the canvas has a pixel for
-  // every device pixel of it.
+  // The largest 4:3 box in the window, centred. The canvas's 320 x 200
+  // pixels fill it with `image-rendering: pixelated`: every screen pixel
+  // becomes whole device pixels, sharp, scaled by the compositor.
   function layout() {
-    const ratio = window.devicePixelRatio || 1;
     const w = window.innerWidth;
     const h = window.innerHeight;
-    const cssWidth = Math.min(w, (h * 4) / 3);
-    const cssHeight = (cssWidth * 3) / 4;
-    box.style.left = `${(w - cssWidth) / 2}px`;
-    box.style.top = `${(h - cssHeight) / 2}px`;
-    box.style.width = `${cssWidth}px`;
-    box.style.height = `${cssHeight}px`;
-    boxWidth = Math.max(1, Math.round(cssWidth * ratio));
-    boxHeight = Math.max(1, Math.round(cssHeight * ratio));
-    canvas.width = boxWidth;
-    canvas.height = boxHeight;
-    // Whole factors in each direction; only what is left is smoothed.
-    upscaled.width = WIDTH * Math.max(1, Math.floor(boxWidth / WIDTH));
-    upscaled.height = HEIGHT * Math.max(1, Math.floor(boxHeight / HEIGHT));
-    fitText(cssWidth, cssHeight);
-    if (status.mode === 'graphics') draw();
-  }
-
-  function draw() {
-    if (!pixels) return;
-    picture.data.set(pixels());
-    sourceContext.putImageData(picture, 0, 0);
-    upscaledContext.imageSmoothingEnabled = false;
-    upscaledContext.drawImage(source, 0, 0, upscaled.width, upscaled.height);
-    context.imageSmoothingEnabled = true;
-    context.imageSmoothingQuality = 'high';
-    context.drawImage(upscaled, 0, 0, boxWidth, boxHeight);
-    screenDirty = false;
-    status.draws += 1;
-    if (status.timing.firstFrame === undefined) status.timing.firstFrame = performance.now();
+    const width = Math.min(w, (h * 4) / 3);
+    const height = (width * 3) / 4;
+    box.style.left = `${(w - width) / 2}px`;
+    box.style.top = `${(h - height) / 2}px`;
+    box.style.width = `${width}px`;
+    box.style.height = `${height}px`;
+    fitText();
   }
 
   function show(mode) {
     status.mode = mode;
     canvas.style.display = mode === 'graphics' ? 'block' : 'none';
     textScreen.style.display = mode === 'text' ? 'block' : 'none';
+    fitText();
   }
 
   // The 80 x 25 text screen: light grey on black, the cursor blinking.
@@ -134,34 +64,33 @@
     cursor.textContent = rows[cursorRow][cursorColumn] || ' ';
     const after = rows[cursorRow].slice(cursorColumn + 1) + rows.slice(cursorRow + 1).map((r) => '\n' + r).join('');
     textScreen.append(before, cursor, after);
-    textCursor = [cursorRow, cursorColumn];
     status.text = rows.join('\n');
     show('text');
-    fitText(parseFloat(box.style.width), parseFloat(box.style.height));
   }
 
-  function fitText(cssWidth, cssHeight) {
+  function fitText() {
     if (status.mode !== 'text') return;
     textScreen.style.transform = 'none';
     const w = textScreen.scrollWidth || 1;
-    textScreen.style.transform = `scale(${cssWidth / w}, ${cssHeight / (25 * 16)})`;
+    const h = textScreen.scrollHeight || 1;
+    textScreen.style.transform =
+      `scale(${parseFloat(box.style.width) / w}, ${parseFloat(box.style.height) / h})`;
   }
 
-  function oneLine(text) {
-    const rows = [text.slice(0, 80)];
+  function screenOf(lines, cursorRow, cursorColumn) {
+    const rows = lines.slice(0, 25).map((r) => r.padEnd(80).slice(0, 80));
     while (rows.length < 25) rows.push(' '.repeat(80));
-    showText(rows.map((r) => r.padEnd(80)), 1, 0);
+    showText(rows, cursorRow, cursorColumn);
   }
 
   // F12: the screen as it stands, 1600 x 1200 (each pixel 5 x 6).
-  function saveScreenPicture() {
-    if (status.mode !== 'graphics') return;
+  function saveScreenPicture(bitmap) {
     const out = document.createElement('canvas');
     out.width = 1600;
     out.height = 1200;
     const c = out.getContext('2d');
     c.imageSmoothingEnabled = false;
-    c.drawImage(source, 0, 0, 1600, 1200);
+    c.drawImage(bitmap, 0, 0, 1600, 1200);
     const d = new Date();
     const two = (n) => String(n).padStart(2, '0');
     const name = `vexil-${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
@@ -194,22 +123,22 @@
     Home: 0x47, ArrowUp: 0x48, PageUp: 0x49, ArrowLeft: 0x4b, ArrowRight: 0x4d, End: 0x4f, ArrowDown: 0x50,
     PageDown: 0x51, Insert: 0x52, Delete: 0x53, NumpadEnter: 0x1c,
   };
+  const CONTROL_CHARACTERS = { Enter: 0x0d, Escape: 0x1b, Backspace: 0x08, Tab: 0x09 };
   const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock',
     'ScrollLock', 'Fn', 'Hyper', 'Super']);
 
+  // Scan code in the high byte, character (or 0) in the low byte, as the
+  // BIOS forms them; the intro never looks at the value.
   function keystrokeOf(event) {
     const scan = SCAN[event.code] || 0;
-    let character = 0;
+    let character = CONTROL_CHARACTERS[event.key] || 0;
     if (event.key.length === 1 && event.key.charCodeAt(0) < 0x80) character = event.key.charCodeAt(0);
-    else if (event.key === 'Enter') character = 0x0d;
-    else if (event.key === 'Escape') character = 0x1b;
-    else if (event.key === 'Backspace') character = 0x08;
-    else if (event.key === 'Tab') character = 0x09;
     return (scan << 8) | character;
   }
 
   window.addEventListener('keydown', (event) => {
-    // The host's own keys, as on the desktop: they make no keystroke.
+    // The host's own keys, as on the desktop: they make no keystroke, and
+    // held down they do nothing more.
     if (event.code === 'F11' || (event.key === 'Enter' && event.altKey)) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
@@ -217,7 +146,7 @@
     }
     if (event.code === 'F12') {
       event.preventDefault();
-      if (!event.repeat) saveScreenPicture();
+      if (!event.repeat && status.mode === 'graphics') worker.postMessage({ type: 'picture' });
       return;
     }
     if (MODIFIERS.has(event.key) || event.ctrlKey || event.metaKey) return;
@@ -226,28 +155,23 @@
       gesture();
       return;
     }
-    if (keys.length < KEY_BUFFER) keys.push(keystrokeOf(event));
-    if (pendingKey) {
-      const wake = pendingKey;
-      pendingKey = null;
-      wake();
-    }
+    worker.postMessage({ type: 'key', key: keystrokeOf(event) });
   });
   window.addEventListener('pointerdown', () => { if (pendingGesture) gesture(); });
   window.addEventListener('dblclick', toggleFullscreen);
   window.addEventListener('resize', layout);
 
   // --- the music ---------------------------------------------------------
-  let audio = null;
   let musicNode = null;
-  let analyser = null;
   const musicCalls = [];
   const musicBytes = fetch('music.wasm').then((r) => {
     if (!r.ok) throw new Error(`music.wasm: ${r.status}`);
     return r.arrayBuffer();
   });
+  musicBytes.catch(() => {});
 
-  // Must run inside the gesture's event: browsers start audio only then.
+  // Runs inside the gesture's event: browsers start audio only then. The
+  // sound card is there when the audio runs.
   function startAudio() {
     let context;
     try {
@@ -255,7 +179,6 @@
     } catch (e) {
       return Promise.resolve(false);
     }
-    audio = context;
     const resumed = context.resume();
     return Promise.all([musicBytes, context.audioWorklet.addModule('music-worklet.js'), resumed])
       .then(([bytes]) => new Promise((resolve, reject) => {
@@ -269,7 +192,7 @@
         musicNode.onprocessorerror = () => reject(new Error('the music worklet failed'));
       }))
       .then(() => {
-        analyser = context.createAnalyser();
+        const analyser = context.createAnalyser();
         analyser.fftSize = 2048;
         musicNode.connect(context.destination);
         musicNode.connect(analyser);
@@ -290,100 +213,75 @@
   }
 
   function gesture() {
-    const resolve = pendingGesture;
-    pendingGesture = null;
+    pendingGesture = false;
     status.timing.gesture = performance.now();
     startAudio().then((running) => {
       status.audio = running ? 'running' : 'failed';
+      status.state = 'running';
       textScreen.textContent = '';
-      origin = performance.now();
-      frameTime = origin;
-      resolve(running);
+      worker.postMessage({ type: 'audio', running });
     });
   }
 
-  // --- what the intro's module calls -------------------------------------
-  const host = {
-    refreshesDue() { return refreshesAt(frameTime); },
-    sleepUntil(refresh, dropped, wake) {
-      status.refreshes = refresh - 1;
-      status.dropped = dropped;
-      pendingRefresh = { refresh, wake };
-      requestAnimationFrame(animationFrame);
-    },
-    takeKey() { return keys.length ? keys.shift() : -1; },
-    waitKey(wake) {
-      if (status.mode === 'graphics' && screenDirty) draw();
-      pendingKey = wake;
-    },
-    openAudio() {
-      return new Promise((resolve) => {
-        pendingGesture = resolve;
+  function finished(m) {
+    status.exitCode = m.code;
+    if (m.message) {
+      status.error = m.message;
+      screenOf([`vexil: ${m.message}`], 1, 0);
+    } else if (m.trace !== null) {
+      // The virtual machine's console: the text its run left.
+      status.console = m.console;
+      status.trace = m.trace;
+      status.screens = m.screens;
+      const lines = m.console.split('\n');
+      screenOf(lines, Math.min(24, lines.length - 1), 0);
+    }
+    status.state = 'done';
+  }
+
+  // --- the worker --------------------------------------------------------
+  const worker = new Worker('vexil-worker.js');
+  worker.onmessage = (event) => {
+    const m = event.data;
+    switch (m.type) {
+      case 'progress':
+        status.refreshes = m.progress.refreshes;
+        status.dropped = m.progress.dropped;
+        status.draws = m.progress.draws;
+        status.waitingForKey = m.progress.waitingForKey;
+        if (m.progress.firstFrame !== null) status.timing.firstFrame = m.progress.firstFrame - performance.timeOrigin;
+        break;
+      case 'prompt':
+        pendingGesture = true;
         status.state = 'prompt';
         status.timing.prompt = performance.now();
-        oneLine('click or press a key to start');
-      }).then((running) => {
-        status.state = 'running';
-        return running;
-      });
-    },
-    showGraphics(view) {
-      pixels = view;
-      show('graphics');
-      layout();
-    },
-    screenChanged() { screenDirty = true; },
-    showText(cells, row, column) {
-      const rows = [];
-      for (let r = 0; r < 25; r++) rows.push(String.fromCharCode(...cells.subarray(r * 80, r * 80 + 80)));
-      showText(rows, row, column);
-    },
-    music(call, bytes) {
-      const message = call === 0 ? { call: 'start', module: bytes } : { call: call === 1 ? 'fade' : 'stop' };
-      if (musicNode) musicNode.port.postMessage(message);
-      else musicCalls.push(message);
-    },
-    ticksAtOrigin() {
-      const now = new Date();
-      const midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
-      return Math.floor(((now.getTime() - midnight) * PIT_HZ) / (PIT_DIVISOR * 1000));
-    },
-    finished(code, message) {
-      status.exitCode = code;
-      if (message) {
-        status.error = message;
-        oneLine(`vexil: ${message}`);
-      } else if (module && module.FS.analyzePath('/run.trace').exists) {
-        status.trace = module.FS.readFile('/run.trace', { encoding: 'utf8' });
-        status.screens = [];
-        let refresh = 0;
-        for (const line of status.trace.split('\n')) {
-          let m = /^MachineServices::waitRetraceEnd (\d+)$/.exec(line);
-          if (m) refresh = Number(m[1]);
-          m = /^MachineServices::present crc=([0-9a-f]{8})$/.exec(line);
-          if (m) status.screens.push([refresh, m[1]]);
-        }
-        const rows = status.console.split('\n').slice(0, 25).map((r) => r.padEnd(80).slice(0, 80));
-        while (rows.length < 25) rows.push(' '.repeat(80));
-        showText(rows, Math.min(24, status.console.split('\n').length - 1), 0);
+        screenOf(['click or press a key to start'], 1, 0);
+        break;
+      case 'graphics':
+        show('graphics');
+        break;
+      case 'text':
+        showText(m.rows, m.row, m.column);
+        break;
+      case 'music': {
+        const message = { call: m.call, module: m.module };
+        if (musicNode) musicNode.port.postMessage(message);
+        else musicCalls.push(message);
+        break;
       }
-      status.state = 'done';
-    },
+      case 'picture':
+        saveScreenPicture(m.bitmap);
+        break;
+      case 'finished':
+        finished(m);
+        break;
+      default:
+        break;
+    }
   };
+  worker.onerror = (e) => finished({ code: 2, message: `the page could not start: ${e.message}` });
 
   layout();
-  const script = document.createElement('script');
-  script.src = 'vexil.js';
-  script.onload = () => {
-    createVexil({
-      host,
-      print: (line) => { status.console += `${line}\n`; },
-      printErr: (line) => console.error(line),
-    }).then((m) => {
-      module = m;
-      m.callMain([location.search.slice(1)]);
-    }, (e) => host.finished(2, `the page could not start: ${e.message || e}`));
-  };
-  script.onerror = () => host.finished(2, 'the page could not load vexil.js');
-  document.body.append(script);
+  const offscreen = canvas.transferControlToOffscreen();
+  worker.postMessage({ type: 'start', query: location.search.slice(1), canvas: offscreen }, [offscreen]);
 })();

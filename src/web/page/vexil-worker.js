@@ -1,0 +1,173 @@
+// The intro's thread on the web page: a worker that runs the intro's module,
+// keeps the 70.086 Hz refresh grid against its requestAnimationFrame time and
+// draws the screen straight onto the page's canvas (an OffscreenCanvas), so
+// the page's own thread only passes on key events and shows the text screen.
+// The page (vexil-page.js) starts it with the address query and the canvas.
+'use strict';
+
+importScripts('vexil.js');
+
+// Mode 13h's refresh: 25,175,000 / (800 x 449) Hz.
+const REFRESH_NUMERATOR = 800 * 449;
+const REFRESH_DENOMINATOR = 25175000;
+// The PC timer: 1,193,182 / 65,536 ticks a second.
+const PIT_HZ = 1193182;
+const PIT_DIVISOR = 65536;
+const KEY_BUFFER = 15;
+// Refreshes between two reports of progress to the page.
+const REPORT_EVERY = 16;
+
+let module = null;
+let canvas = null;
+let context = null;
+let picture = null;
+let pixels = null;        // () => the intro's RGBA pixels in the module's memory
+let graphics = false;
+let screenDirty = false;
+let origin = null;        // performance.now() of refresh 0
+let frameTime = 0;        // time of the latest animation frame
+let pendingRefresh = null;
+let pendingKey = null;
+let pendingAudio = null;
+const keys = [];
+let printed = '';
+
+const progress = { refreshes: 0, dropped: 0, draws: 0, waitingForKey: false, firstFrame: null };
+let reported = -REPORT_EVERY;
+
+function report(always) {
+  if (!always && progress.refreshes - reported < REPORT_EVERY) return;
+  reported = progress.refreshes;
+  postMessage({ type: 'progress', progress });
+}
+
+// Absolute times, so the page can set them against its own clock.
+function now() { return performance.timeOrigin + performance.now(); }
+
+function refreshesAt(time) {
+  if (origin === null) return 0;
+  return Math.floor(((time - origin) * REFRESH_DENOMINATOR) / (REFRESH_NUMERATOR * 1000));
+}
+
+function animationFrame(time) {
+  frameTime = time;
+  if (pendingRefresh && refreshesAt(time) >= pendingRefresh.refresh) {
+    const wake = pendingRefresh.wake;
+    pendingRefresh = null;
+    wake();  // the intro runs the refreshes due, up to its next wait
+  }
+  if (screenDirty && graphics) draw();
+  if (pendingRefresh) requestAnimationFrame(animationFrame);
+}
+
+function draw() {
+  picture.data.set(pixels());
+  context.putImageData(picture, 0, 0);
+  screenDirty = false;
+  progress.draws += 1;
+  if (progress.firstFrame === null) {
+    progress.firstFrame = now();
+    report(true);
+  }
+}
+
+function screens(trace) {
+  const list = [];
+  let refresh = 0;
+  for (const line of trace.split('\n')) {
+    let m = /^MachineServices::waitRetraceEnd (\d+)$/.exec(line);
+    if (m) refresh = Number(m[1]);
+    m = /^MachineServices::present crc=([0-9a-f]{8})$/.exec(line);
+    if (m) list.push([refresh, m[1]]);
+  }
+  return list;
+}
+
+// What the intro's module calls (web_host_library.js).
+const host = {
+  refreshesDue() { return refreshesAt(frameTime); },
+  sleepUntil(refresh, dropped, wake) {
+    progress.refreshes = refresh - 1;
+    progress.dropped = dropped;
+    report(false);
+    pendingRefresh = { refresh, wake };
+    requestAnimationFrame(animationFrame);
+  },
+  takeKey() { return keys.length ? keys.shift() : -1; },
+  waitKey(wake) {
+    if (graphics && screenDirty) draw();
+    pendingKey = wake;
+    progress.waitingForKey = true;
+    report(true);
+  },
+  openAudio() {
+    return new Promise((resolve) => {
+      pendingAudio = resolve;
+      postMessage({ type: 'prompt' });
+    });
+  },
+  showGraphics(view) {
+    pixels = view;
+    graphics = true;
+    postMessage({ type: 'graphics' });
+  },
+  screenChanged() { screenDirty = true; },
+  showText(cells, row, column) {
+    graphics = false;
+    const rows = [];
+    for (let r = 0; r < 25; r++) rows.push(String.fromCharCode(...cells.subarray(r * 80, r * 80 + 80)));
+    postMessage({ type: 'text', rows, row, column });
+  },
+  music(call, bytes) {
+    postMessage({ type: 'music', call: ['start', 'fade', 'stop'][call], module: bytes });
+  },
+  ticksAtOrigin() {
+    const d = new Date();
+    const midnight = new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
+    return Math.floor(((d.getTime() - midnight) * PIT_HZ) / (PIT_DIVISOR * 1000));
+  },
+  finished(code, message) {
+    const done = { type: 'finished', code, message, console: printed, trace: null, screens: null };
+    if (!message && module && module.FS.analyzePath('/run.trace').exists) {
+      done.trace = module.FS.readFile('/run.trace', { encoding: 'utf8' });
+      done.screens = screens(done.trace);
+    }
+    report(true);
+    postMessage(done);
+  },
+};
+
+onmessage = (event) => {
+  const m = event.data;
+  if (m.type === 'start') {
+    canvas = m.canvas;
+    context = canvas.getContext('2d', { alpha: false });
+    picture = context.createImageData(canvas.width, canvas.height);
+    createVexil({
+      host,
+      print: (line) => { printed += `${line}\n`; },
+      printErr: (line) => console.error(line),
+    }).then((instance) => {
+      module = instance;
+      instance.callMain([m.query]);
+    }, (e) => host.finished(2, `the page could not start: ${e.message || e}`));
+  } else if (m.type === 'key') {
+    // The page's events reach the intro's 15-key buffer the next time it looks.
+    if (keys.length < KEY_BUFFER) keys.push(m.key);
+    if (pendingKey) {
+      const wake = pendingKey;
+      pendingKey = null;
+      progress.waitingForKey = false;
+      wake();
+    }
+  } else if (m.type === 'audio') {
+    // The grid is laid as the page starts: refresh 0 ends now.
+    origin = performance.now();
+    frameTime = origin;
+    const resolve = pendingAudio;
+    pendingAudio = null;
+    resolve(m.running);
+  } else if (m.type === 'picture' && graphics) {
+    createImageBitmap(canvas).then((bitmap) => postMessage({ type: 'picture', bitmap }, [bitmap]));
+  }
+};
