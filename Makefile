@@ -1,11 +1,12 @@
 # make run   installs what is missing, builds and runs the intro
 # make test  installs what is missing, builds with sanitizers and runs every test
+# make web   installs emscripten and builds the web page into build-web/
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 SMALL_BUILD ?= build-small
 
-.PHONY: run test deps build build-test build-small bench fuzz memcheck clean
+.PHONY: run test deps build build-test build-small bench fuzz memcheck web web-test web-bench clean
 
 deps:
 	./tools/install-deps.sh
@@ -34,6 +35,7 @@ test: build-test build-small
 	cd $(SMALL_BUILD) && ctest --output-on-failure -j $(JOBS) -E UnderThreadSanitizer
 	$(MAKE) fuzz
 	$(MAKE) memcheck
+	$(MAKE) web-test
 
 # valgrind's memcheck over a short whole headless run of the plain build.
 memcheck: build
@@ -45,10 +47,22 @@ memcheck: build
 fuzz: deps
 	FUZZ_SECONDS=$${FUZZ_SECONDS:-30} JOBS=$(JOBS) ./tools/run-fuzzers.sh
 
+# The intro as a web page: build-web/index.html and what it loads.
+web:
+	./tools/web/build.sh
+
+# The page in headless chromium against the native virtual machine.
+web-test: build
+	./tests/web/run.sh $(BUILD)/src/vexil
+
+# The page in real time for 60 s: size, first frame, main-thread CPU, drops.
+web-bench: web
+	/usr/bin/python3 bench/web_page.py --page build-web --seconds 60
+
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS) --target vexil_bench
 	build-bench/bench/vexil_bench
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(SMALL_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(TEST_BUILD) $(SMALL_BUILD) build-bench build-fuzz build-web
