@@ -49,7 +49,7 @@ void WebMachine::waitRetraceEnd() {
     ++refresh_;
     const std::uint32_t due = vexil_web_refreshes_due();
     if (due > refresh_ + kMaxCatchUp) {
-        dropped_ += due - refresh_;
+        dropped_ += due - refresh_ + 1;  // refresh_ .. due have all ended unseen
         refresh_ = due + 1;
     }
     if (refresh_ > due) vexil_web_sleep_until(refresh_, dropped_);

@@ -153,6 +153,21 @@ class WebPageTest(unittest.TestCase):
             rows.pop()
         self.assertEqual("".join(r + "\n" for r in rows), farewell)
 
+    def test_without_audio_the_page_shows_the_no_card_message(self):
+        _, _, no_card, _ = native_run(["--no-card"])
+        page = self.page
+        page.send("Network.enable")
+        page.send("Network.setBlockedURLs", urls=["*music.wasm"])  # the audio cannot start
+        page.open(self.server.url + "index.html")
+        page.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
+        page.key()
+        page.wait_for("vexil.state === 'done'", 10, "the end")
+        self.assertEqual(page.evaluate("[vexil.audio, vexil.exitCode, vexil.mode, vexil.draws]"), ["failed", 0, "text", 0])
+        rows = [r.rstrip() for r in page.evaluate("vexil.text").split("\n")]
+        while rows and not rows[-1]:
+            rows.pop()
+        self.assertEqual("".join(r + "\n" for r in rows), no_card)
+
     def band_in_screenshot(self):
         """Shares of blue pixels in the top fifth and the bottom third of the
         page's screenshot, decoded by the browser itself."""
