@@ -153,6 +153,15 @@ class WebPageTest(unittest.TestCase):
             rows.pop()
         self.assertEqual("".join(r + "\n" for r in rows), farewell)
 
+    def test_with_the_option_letter_the_song_plays_all_the_same(self):
+        page = self.page
+        page.open(self.server.url + "index.html?tail=N")
+        page.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
+        page.key()
+        page.wait_for("vexil.refreshes > 100", 10, "100 refreshes")
+        self.assertEqual(page.evaluate("vexil.audio"), "running")
+        self.assertGreater(page.evaluate("vexil.audioLevel()"), 0.003, "the music is silent")
+
     def test_without_audio_the_page_shows_the_no_card_message(self):
         _, _, no_card, _ = native_run(["--no-card"])
         page = self.page

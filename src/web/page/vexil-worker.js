@@ -49,6 +49,17 @@ function refreshesAt(time) {
   return Math.floor(((time - origin) * REFRESH_DENOMINATOR) / (REFRESH_NUMERATOR * 1000));
 }
 
+// Workers of browsers without requestAnimationFrame of their own wake at the
+// boundary itself.
+const nextFrame = self.requestAnimationFrame
+  ? (callback) => self.requestAnimationFrame(callback)
+  : (callback) => {
+    const wait = pendingRefresh && origin !== null
+      ? origin + (pendingRefresh.refresh * REFRESH_NUMERATOR * 1000) / REFRESH_DENOMINATOR - performance.now()
+      : 0;
+    setTimeout(() => callback(performance.now()), Math.max(0, wait));
+  };
+
 function animationFrame(time) {
   frameTime = time;
   if (pendingRefresh && refreshesAt(time) >= pendingRefresh.refresh) {
@@ -57,7 +68,7 @@ function animationFrame(time) {
     wake();  // the intro runs the refreshes due, up to its next wait
   }
   if (screenDirty && graphics) draw();
-  if (pendingRefresh) requestAnimationFrame(animationFrame);
+  if (pendingRefresh) nextFrame(animationFrame);
 }
 
 function draw() {
@@ -91,7 +102,7 @@ const host = {
     progress.dropped = dropped;
     report(false);
     pendingRefresh = { refresh, wake };
-    requestAnimationFrame(animationFrame);
+    nextFrame(animationFrame);
   },
   takeKey() { return keys.length ? keys.shift() : -1; },
   waitKey(wake) {
