@@ -203,23 +203,36 @@ for f in $PNG_SOURCES; do compile main emcc "$PNG/$f" "${LIB_C_FLAGS[@]}"; done
 wait_all
 
 # --- linking ---------------------------------------------------------------
-step "linking"
+# A module is linked again when an object or the link's own input is newer.
+newer_than() {
+    local out=$1 f
+    shift
+    [ -f "$out" ] || return 0
+    for f in "$@"; do [ "$f" -nt "$out" ] && return 0; done
+    return 1
+}
 PAGE=$ROOT/src/web/page
 # The intro's module, run in the page's worker: the real-time host and the
 # virtual machine. Asyncify lets the intro's blocking waits (a retrace, a
 # key, the first gesture) give the worker back to the browser until the
 # awaited event.
-em++ $(cat "$OBJ/main.list") -o "$OUT/vexil.js" "${OPT[@]}" -fexceptions \
-    --js-library "$ROOT/src/web/web_host_library.js" \
-    -sMODULARIZE=1 -sEXPORT_NAME=createVexil -sENVIRONMENT=worker -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
-    -sALLOW_MEMORY_GROWTH=1 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \
-    -sASYNCIFY_IMPORTS='["vexil_web_sleep_until","vexil_web_wait_key","vexil_web_open_audio"]' \
-    -sEXPORTED_RUNTIME_METHODS='["callMain","FS"]' -sEXPORTED_FUNCTIONS='["_main"]'
+if newer_than "$OUT/vexil.wasm" $(cat "$OBJ/main.list") "$ROOT/src/web/web_host_library.js" "$0"; then
+    step "linking vexil.wasm"
+    em++ $(cat "$OBJ/main.list") -o "$OUT/vexil.js" "${OPT[@]}" -fexceptions \
+        --js-library "$ROOT/src/web/web_host_library.js" \
+        -sMODULARIZE=1 -sEXPORT_NAME=createVexil -sENVIRONMENT=worker -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
+        -sALLOW_MEMORY_GROWTH=1 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \
+        -sASYNCIFY_IMPORTS='["vexil_web_sleep_until","vexil_web_wait_key","vexil_web_open_audio"]' \
+        -sEXPORTED_RUNTIME_METHODS='["callMain","FS"]' -sEXPORTED_FUNCTIONS='["_main"]'
+fi
 # The music's module for the AudioWorklet: standalone, instantiated there from
 # the bytes the page hands over.
-em++ $(cat "$OBJ/worklet.list") -o "$OUT/music.wasm" "${OPT[@]}" --no-entry -sSTANDALONE_WASM=1 \
-    -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=4194304 -sTOTAL_STACK=262144 \
-    -sEXPORTED_FUNCTIONS='["_music_create","_music_buffer","_music_start","_music_fade","_music_stop","_music_render","_music_module_buffer","_malloc"]'
+if newer_than "$OUT/music.wasm" $(cat "$OBJ/worklet.list") "$0"; then
+    step "linking music.wasm"
+    em++ $(cat "$OBJ/worklet.list") -o "$OUT/music.wasm" "${OPT[@]}" --no-entry -sSTANDALONE_WASM=1 \
+        -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=4194304 -sTOTAL_STACK=262144 \
+        -sEXPORTED_FUNCTIONS='["_music_create","_music_buffer","_music_start","_music_fade","_music_stop","_music_render","_music_module_buffer"]'
+fi
 cp "$PAGE/index.html" "$PAGE/vexil-page.js" "$PAGE/vexil-worker.js" "$PAGE/music-worklet.js" "$OUT/"
 
 total=0
