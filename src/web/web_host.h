@@ -6,11 +6,13 @@
 #include <cstdint>
 
 extern "C" {
-// The grid refreshes that have ended by the page's latest animation frame.
-std::uint32_t vexil_web_refreshes_due();
-// Suspends until an animation frame falls at or after the end of `refresh`;
-// `dropped` counts the refreshes skipped after stalls so far.
-void vexil_web_sleep_until(std::uint32_t refresh, std::uint32_t dropped);
+// Milliseconds from the end of refresh 0 (when the grid was laid) to the
+// page's latest animation frame.
+double vexil_web_frame_time();
+// Suspends until an animation frame falls at or after `time` (milliseconds,
+// as above), the end of `refresh`; `dropped` counts the refreshes skipped
+// after stalls so far.
+void vexil_web_sleep_until(double time, std::uint32_t refresh, std::uint32_t dropped);
 // Keystrokes typed since the last call, oldest first: -1 when none is left.
 std::int32_t vexil_web_take_key();
 // Suspends until a keystroke has been typed.
@@ -28,8 +30,8 @@ void vexil_web_show_text(const char* cells, std::int32_t row, std::int32_t colum
 // The music kit's calls, passed to the worklet: 0 start (module, bytes),
 // 1 fade, 2 stop.
 void vexil_web_music(std::int32_t call, const std::uint8_t* module, std::int32_t bytes);
-// BIOS ticks since local midnight when the grid was laid.
-double vexil_web_ticks_at_origin();
+// Milliseconds since local midnight when the grid was laid.
+double vexil_web_time_of_day_at_origin();
 // The run is over: exit code and, for a failure, its one line.
 void vexil_web_finished(std::int32_t code, const char* message);
 }

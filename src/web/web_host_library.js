@@ -2,12 +2,12 @@
 // object (vexil-page.js), given to the module as Module.host. The three that
 // wait suspend the intro through Asyncify until the host wakes it.
 mergeInto(LibraryManager.library, {
-  vexil_web_refreshes_due: function () {
-    return Module.host.refreshesDue();
+  vexil_web_frame_time: function () {
+    return Module.host.frameTime();
   },
-  vexil_web_sleep_until: function (refresh, dropped) {
+  vexil_web_sleep_until: function (time, refresh, dropped) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.host.sleepUntil(refresh >>> 0, dropped >>> 0, wakeUp);
+      Module.host.sleepUntil(time, refresh >>> 0, dropped >>> 0, wakeUp);
     });
   },
   vexil_web_take_key: function () {
@@ -37,8 +37,8 @@ mergeInto(LibraryManager.library, {
   vexil_web_music: function (call, module, bytes) {
     Module.host.music(call, call === 0 ? HEAPU8.slice(module, module + bytes) : null);
   },
-  vexil_web_ticks_at_origin: function () {
-    return Module.host.ticksAtOrigin();
+  vexil_web_time_of_day_at_origin: function () {
+    return Module.host.timeOfDayAtOrigin();
   },
   vexil_web_finished: function (code, message) {
     Module.host.finished(code, UTF8ToString(message));

@@ -9,6 +9,30 @@
 
 namespace vexil::web {
 
+namespace {
+
+constexpr std::uint64_t kNanosPerMilli = 1'000'000;
+constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
+
+std::uint64_t nanosOf(double millis) { return millis > 0 ? static_cast<std::uint64_t>(millis * kNanosPerMilli) : 0; }
+
+// The last refresh that has ended by a time after the grid's origin.
+std::uint32_t refreshAt(double millis) {
+    const unsigned __int128 n = static_cast<unsigned __int128>(nanosOf(millis)) * host::kRefreshDenominator;
+    return static_cast<std::uint32_t>(n / (static_cast<unsigned __int128>(host::kRefreshNumerator) * kNanosPerSecond));
+}
+
+// When refresh R ends, in milliseconds after the origin: the whole
+// nanosecond at or after it, and one more, so that refreshAt() of that time
+// is R whatever the rounding of a double.
+double endOfRefresh(std::uint32_t refresh) {
+    const unsigned __int128 n = static_cast<unsigned __int128>(refresh) * host::kRefreshNumerator * kNanosPerSecond;
+    const auto nanos = static_cast<std::uint64_t>((n + host::kRefreshDenominator - 1) / host::kRefreshDenominator);
+    return static_cast<double>(nanos + 1) / kNanosPerMilli;
+}
+
+}  // namespace
+
 WebMachine::WebMachine(const CommandTail& tail) : tail_(tail) {}
 
 bool WebMachine::openAudio() {
@@ -16,7 +40,9 @@ bool WebMachine::openAudio() {
         outputStarted_ = true;
         audio_ = vexil_web_open_audio() != 0;
         // The grid is laid as the page starts: refresh 0 ends now.
-        originTicks_ = static_cast<std::uint64_t>(vexil_web_ticks_at_origin());
+        const unsigned __int128 sinceMidnight = nanosOf(vexil_web_time_of_day_at_origin());
+        originTicks_ = static_cast<std::uint64_t>(sinceMidnight * host::kPitHz /
+                                                  (static_cast<unsigned __int128>(host::kPitDivisor) * kNanosPerSecond));
     }
     return audio_;
 }
@@ -47,12 +73,12 @@ void WebMachine::setVideoMode(std::uint8_t mode) {
 // screen is drawn once the intro waits for a refresh still to come.
 void WebMachine::waitRetraceEnd() {
     ++refresh_;
-    const std::uint32_t due = vexil_web_refreshes_due();
+    const std::uint32_t due = refreshAt(vexil_web_frame_time());
     if (due > refresh_ + kMaxCatchUp) {
         dropped_ += due - refresh_ + 1;  // refresh_ .. due have all ended unseen
         refresh_ = due + 1;
     }
-    if (refresh_ > due) vexil_web_sleep_until(refresh_, dropped_);
+    if (refresh_ > due) vexil_web_sleep_until(endOfRefresh(refresh_), refresh_, dropped_);
     takeKeys();
 }
 

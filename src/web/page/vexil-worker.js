@@ -1,19 +1,13 @@
 // The intro's thread on the web page: a worker that runs the intro's module,
-// keeps the 70.086 Hz refresh grid against its requestAnimationFrame time and
-// draws the screen straight onto the page's canvas (an OffscreenCanvas), so
-// the page's own thread only passes on key events and shows the text screen.
+// wakes it at the requestAnimationFrame that falls at or after the end of the
+// refresh it waits for (the module keeps the 70.086 Hz grid) and draws the
+// screen straight onto the page's canvas (an OffscreenCanvas), so the page's
+// own thread only passes on key events and shows the text screen.
 // The page (vexil-page.js) starts it with the address query and the canvas.
 'use strict';
 
 importScripts('vexil.js');
 
-// Mode 13h's refresh: 25,175,000 / (800 x 449) Hz.
-const REFRESH_NUMERATOR = 800 * 449;
-const REFRESH_DENOMINATOR = 25175000;
-// The PC timer: 1,193,182 / 65,536 ticks a second.
-const PIT_HZ = 1193182;
-const PIT_DIVISOR = 65536;
-const KEY_BUFFER = 15;
 // Refreshes between two reports of progress to the page.
 const REPORT_EVERY = 16;
 
@@ -24,7 +18,8 @@ let picture = null;
 let pixels = null;        // () => the intro's RGBA pixels in the module's memory
 let graphics = false;
 let screenDirty = false;
-let origin = null;        // performance.now() of refresh 0
+let origin = null;        // performance.now() when refresh 0 ended
+let originDate = 0;      // and Date.now() then
 let frameTime = 0;        // time of the latest animation frame
 let pendingRefresh = null;
 let pendingKey = null;
@@ -44,25 +39,18 @@ function report(always) {
 // Absolute times, so the page can set them against its own clock.
 function now() { return performance.timeOrigin + performance.now(); }
 
-function refreshesAt(time) {
-  if (origin === null) return 0;
-  return Math.floor(((time - origin) * REFRESH_DENOMINATOR) / (REFRESH_NUMERATOR * 1000));
-}
-
 // Workers of browsers without requestAnimationFrame of their own wake at the
 // boundary itself.
 const nextFrame = self.requestAnimationFrame
   ? (callback) => self.requestAnimationFrame(callback)
   : (callback) => {
-    const wait = pendingRefresh && origin !== null
-      ? origin + (pendingRefresh.refresh * REFRESH_NUMERATOR * 1000) / REFRESH_DENOMINATOR - performance.now()
-      : 0;
+    const wait = pendingRefresh ? origin + pendingRefresh.time - performance.now() : 0;
     setTimeout(() => callback(performance.now()), Math.max(0, wait));
   };
 
 function animationFrame(time) {
   frameTime = time;
-  if (pendingRefresh && refreshesAt(time) >= pendingRefresh.refresh) {
+  if (pendingRefresh && time - origin >= pendingRefresh.time) {
     const wake = pendingRefresh.wake;
     pendingRefresh = null;
     wake();  // the intro runs the refreshes due, up to its next wait
@@ -96,12 +84,12 @@ function screens(trace) {
 
 // What the intro's module calls (web_host_library.js).
 const host = {
-  refreshesDue() { return refreshesAt(frameTime); },
-  sleepUntil(refresh, dropped, wake) {
+  frameTime() { return origin === null ? 0 : frameTime - origin; },
+  sleepUntil(time, refresh, dropped, wake) {
     progress.refreshes = refresh - 1;
     progress.dropped = dropped;
     report(false);
-    pendingRefresh = { refresh, wake };
+    pendingRefresh = { time, wake };
     nextFrame(animationFrame);
   },
   takeKey() { return keys.length ? keys.shift() : -1; },
@@ -132,10 +120,9 @@ const host = {
   music(call, bytes) {
     postMessage({ type: 'music', call: ['start', 'fade', 'stop'][call], module: bytes });
   },
-  ticksAtOrigin() {
-    const d = new Date();
-    const midnight = new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
-    return Math.floor(((d.getTime() - midnight) * PIT_HZ) / (PIT_DIVISOR * 1000));
+  timeOfDayAtOrigin() {
+    const d = new Date(originDate);
+    return originDate - new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
   },
   finished(code, message) {
     const done = { type: 'finished', code, message, console: printed, trace: null, screens: null };
@@ -163,8 +150,9 @@ onmessage = (event) => {
       instance.callMain([m.query]);
     }, (e) => host.finished(2, `the page could not start: ${e.message || e}`));
   } else if (m.type === 'key') {
-    // The page's events reach the intro's 15-key buffer the next time it looks.
-    if (keys.length < KEY_BUFFER) keys.push(m.key);
+    // The page's events reach the intro's 15-key buffer the next time it
+    // looks, and what does not fit is dropped there.
+    keys.push(m.key);
     if (pendingKey) {
       const wake = pendingKey;
       pendingKey = null;
@@ -174,6 +162,7 @@ onmessage = (event) => {
   } else if (m.type === 'audio') {
     // The grid is laid as the page starts: refresh 0 ends now.
     origin = performance.now();
+    originDate = Date.now();
     frameTime = origin;
     const resolve = pendingAudio;
     pendingAudio = null;
