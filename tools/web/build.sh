@@ -84,9 +84,16 @@ fetch_sources() {
     mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
     # The archive's own suites as deb-src; the security suite keeps only the
     # newest sources, so the released versions are taken from the archive.
-    awk 'BEGIN { RS = ""; ORS = "\n\n" } !/debian-security/' /etc/apt/sources.list.d/debian.sources |
-        sed 's/^Types: deb$/Types: deb-src/' >"$apt/src.sources"
-    local opts=(-o Dir::Etc::sourcelist="$apt/src.sources" -o Dir::Etc::sourceparts=/nonexistent
+    local list
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        list=$apt/src.sources
+        awk 'BEGIN { RS = ""; ORS = "\n\n" } !/debian-security/' /etc/apt/sources.list.d/debian.sources |
+            sed 's/^Types: deb$/Types: deb-src/' >"$list"
+    else
+        list=$apt/src.list
+        grep -h '^deb ' /etc/apt/sources.list | grep -v debian-security | sed 's/^deb /deb-src /' >"$list"
+    fi
+    local opts=(-o Dir::Etc::sourcelist="$list" -o Dir::Etc::sourceparts=/nonexistent
         -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
         -o APT::Sandbox::User="$(id -un)")
     apt-get "${opts[@]}" -qq update
