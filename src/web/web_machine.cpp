@@ -5,33 +5,11 @@
 #include "host/desktop/bios_clock.h"
 #include "host/virtual_machine.h"
 #include "picture/frame_buffer.h"
+#include "web/refresh_pacing.h"
 #include "web/web_host.h"
 
 namespace vexil::web {
 
-namespace {
-
-constexpr std::uint64_t kNanosPerMilli = 1'000'000;
-constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
-
-std::uint64_t nanosOf(double millis) { return millis > 0 ? static_cast<std::uint64_t>(millis * kNanosPerMilli) : 0; }
-
-// The last refresh that has ended by a time after the grid's origin.
-std::uint32_t refreshAt(double millis) {
-    const unsigned __int128 n = static_cast<unsigned __int128>(nanosOf(millis)) * host::kRefreshDenominator;
-    return static_cast<std::uint32_t>(n / (static_cast<unsigned __int128>(host::kRefreshNumerator) * kNanosPerSecond));
-}
-
-// When refresh R ends, in milliseconds after the origin: the whole
-// nanosecond at or after it, and one more, so that refreshAt() of that time
-// is R whatever the rounding of a double.
-double endOfRefresh(std::uint32_t refresh) {
-    const unsigned __int128 n = static_cast<unsigned __int128>(refresh) * host::kRefreshNumerator * kNanosPerSecond;
-    const auto nanos = static_cast<std::uint64_t>((n + host::kRefreshDenominator - 1) / host::kRefreshDenominator);
-    return static_cast<double>(nanos + 1) / kNanosPerMilli;
-}
-
-}  // namespace
 
 WebMachine::WebMachine(const CommandTail& tail) : tail_(tail) {}
 
@@ -40,9 +18,9 @@ bool WebMachine::openAudio() {
         outputStarted_ = true;
         audio_ = vexil_web_open_audio() != 0;
         // The grid is laid as the page starts: refresh 0 ends now.
-        const unsigned __int128 sinceMidnight = nanosOf(vexil_web_time_of_day_at_origin());
-        originTicks_ = static_cast<std::uint64_t>(sinceMidnight * host::kPitHz /
-                                                  (static_cast<unsigned __int128>(host::kPitDivisor) * kNanosPerSecond));
+        const unsigned __int128 sinceMidnight = pacing::nanosOf(vexil_web_time_of_day_at_origin());
+        originTicks_ = static_cast<std::uint64_t>(
+            sinceMidnight * host::kPitHz / (static_cast<unsigned __int128>(host::kPitDivisor) * pacing::kNanosPerSecond));
     }
     return audio_;
 }
@@ -68,17 +46,12 @@ void WebMachine::setVideoMode(std::uint8_t mode) {
     }
 }
 
-// Refreshes that ended while the page was busy elsewhere are run back to back
-// (a 60 Hz display gives one animation frame for every 1.17 refreshes); the
-// screen is drawn once the intro waits for a refresh still to come.
+// The page draws the screen once the intro sleeps for a refresh still to come.
 void WebMachine::waitRetraceEnd() {
-    ++refresh_;
-    const std::uint32_t due = refreshAt(vexil_web_frame_time());
-    if (due > refresh_ + kMaxCatchUp) {
-        dropped_ += due - refresh_ + 1;  // refresh_ .. due have all ended unseen
-        refresh_ = due + 1;
-    }
-    if (refresh_ > due) vexil_web_sleep_until(endOfRefresh(refresh_), refresh_, dropped_);
+    const RetraceWait wait = nextRetrace(refresh_, dropped_, vexil_web_frame_time());
+    refresh_ = wait.refresh;
+    dropped_ = wait.dropped;
+    if (wait.sleeps) vexil_web_sleep_until(endOfRefresh(refresh_), refresh_, dropped_);
     takeKeys();
 }
 

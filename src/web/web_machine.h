@@ -13,11 +13,6 @@
 
 namespace vexil::web {
 
-// The most refreshes the intro makes up after a late frame; beyond that (the
-// tab was hidden, the machine stalled) it waits for the next boundary, as the
-// desktop does, and the refreshes in between are counted as dropped.
-inline constexpr std::uint32_t kMaxCatchUp = 6;
-
 class WebMachine final : public MachineServices {
 public:
     explicit WebMachine(const CommandTail& tail);
