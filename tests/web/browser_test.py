@@ -10,6 +10,7 @@ leaves the farewell.
 
 import argparse
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -137,6 +138,23 @@ class WebPageTest(unittest.TestCase):
         band = self.band_in_screenshot()
         self.assertGreater(band["bottom"], 0.4, band)  # the ramps run through black
         self.assertLess(band["top"], 0.05, band)
+
+        # F12: a 1600 x 1200 picture of the screen, and no keystroke.
+        with tempfile.TemporaryDirectory() as folder:
+            page.send("Page.setDownloadBehavior", behavior="allow", downloadPath=folder)
+            page.key("F12", "F12", 123)
+            deadline = time.monotonic() + 10
+            while not [f for f in os.listdir(folder) if f.endswith(".png")] and time.monotonic() < deadline:
+                time.sleep(0.1)
+            names = [f for f in os.listdir(folder) if f.endswith(".png")]
+            self.assertEqual(len(names), 1, os.listdir(folder))
+            self.assertRegex(names[0], r"^vexil-\d{8}-\d{6}\.png$")
+            with open(os.path.join(folder, names[0]), "rb") as f:
+                header = f.read(24)
+            self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+            self.assertEqual(struct.unpack(">II", header[16:24]), (1600, 1200))
+        time.sleep(1.3)  # longer than a closing phase: a keystroke would have the end screen wait by now
+        self.assertFalse(page.evaluate("vexil.waitingForKey"))
 
         # A key: the closing phase, then the end screen waits for one more.
         page.key()
