@@ -99,7 +99,9 @@ fetch_sources() {
     apt-get "${opts[@]}" -qq update
     (cd "$DEPS" && apt-get "${opts[@]}" -qq source --download-only adplug libbinio zlib libpng1.6)
     for dsc in "$DEPS"/*.dsc; do
-        (cd "$DEPS" && dpkg-source -x "$dsc" >/dev/null)
+        # apt has checked the files against the archive's signed index; the
+        # signature of the .dsc itself needs a keyring we do not install.
+        (cd "$DEPS" && dpkg-source -x "$dsc" >/dev/null 2>"$dsc.log") || { cat "$dsc.log" >&2; exit 1; }
     done
 }
 if ! ls -d "$DEPS"/adplug-*/ "$DEPS"/libbinio-*/ "$DEPS"/zlib-*/ "$DEPS"/libpng1.6-*/ >/dev/null 2>&1; then
