@@ -171,8 +171,15 @@
   musicBytes.catch(() => {});
 
   // Runs inside the gesture's event: browsers start audio only then. The
-  // sound card is there when the audio runs.
+  // sound card is there when the audio runs; audio that has not started
+  // within AUDIO_START_MS (no output device, say) counts as none.
+  const AUDIO_START_MS = 3000;
   function startAudio() {
+    const late = new Promise((resolve) => setTimeout(() => resolve(false), AUDIO_START_MS));
+    return Promise.race([openAudio(), late]);
+  }
+
+  function openAudio() {
     let context;
     try {
       context = new AudioContext();
@@ -240,7 +247,15 @@
   }
 
   // --- the worker --------------------------------------------------------
-  const worker = new Worker('vexil-worker.js');
+  layout();
+  let worker;
+  try {
+    worker = new Worker('vexil-worker.js');
+  } catch (e) {
+    console.error(`vexil: ${e.message}`);
+    finished({ code: 2, message: 'open the page through a web server (python3 -m http.server)' });
+    return;
+  }
   worker.onmessage = (event) => {
     const m = event.data;
     switch (m.type) {
@@ -281,7 +296,6 @@
   };
   worker.onerror = (e) => finished({ code: 2, message: `the page could not start: ${e.message}` });
 
-  layout();
   const offscreen = canvas.transferControlToOffscreen();
   worker.postMessage({ type: 'start', query: location.search.slice(1), canvas: offscreen }, [offscreen]);
 })();
