@@ -48,7 +48,9 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="vexil-chromium-")
         args = [CHROMIUM, "--headless=new", "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
                 "--no-first-run", "--no-default-browser-check", "--disable-extensions", "--mute-audio",
-                "--disable-background-timer-throttling", "--disable-renderer-backgrounding", *extra_args,
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                # containers often give /dev/shm only 64 MB, too little for chromium
+                "--disable-dev-shm-usage", *extra_args,
                 "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
