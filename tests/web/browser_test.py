@@ -180,6 +180,31 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(page.evaluate("vexil.audio"), "running")
         self.assertGreater(page.evaluate("vexil.audioLevel()"), 0.003, "the music is silent")
 
+    def test_the_screen_is_a_4_3_box_centred_in_any_window(self):
+        page = self.page
+        page.open(self.server.url + "index.html")
+        page.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
+        page.key()
+        page.wait_for("vexil.mode === 'graphics'", 10, "the graphics screen")
+        for width, height in [(1280, 960), (1920, 1080), (800, 1000), (333, 200)]:
+            with self.subTest(window="%dx%d" % (width, height)):
+                page.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                          mobile=False)
+                w = min(width, height * 4 / 3)
+                expected = [(width - w) / 2, (height - w * 3 / 4) / 2, w, w * 3 / 4]
+                # The box follows at the resize event; layout rounds to 1/64 px.
+                page.wait_for("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                              " const want = %s; return [r.left, r.top, r.width, r.height]"
+                              ".every((v, i) => Math.abs(v - want[i]) < 0.05); })()" % expected,
+                              5, "the box %s" % expected)
+        self.assertEqual(page.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering"),
+                         "pixelated")
+        self.assertEqual(page.evaluate("getComputedStyle(document.body).backgroundColor"), "rgb(0, 0, 0)")
+        # A double-click: full screen.
+        for kind, count in (("mousePressed", 1), ("mouseReleased", 1), ("mousePressed", 2), ("mouseReleased", 2)):
+            page.send("Input.dispatchMouseEvent", type=kind, x=100, y=100, button="left", clickCount=count)
+        page.wait_for("document.fullscreenElement !== null", 5, "full screen")
+
     def test_without_audio_the_page_shows_the_no_card_message(self):
         _, _, no_card, _ = native_run(["--no-card"])
         page = self.page
