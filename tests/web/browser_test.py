@@ -180,7 +180,7 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(page.evaluate("vexil.audio"), "running")
         self.assertGreater(page.evaluate("vexil.audioLevel()"), 0.003, "the music is silent")
 
-    def test_the_screen_is_a_4_3_box_centred_in_any_window(self):
+    def test_the_screen_is_a_4_3_box_centred_in_any_window_and_goes_full_screen(self):
         page = self.page
         page.open(self.server.url + "index.html")
         page.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
@@ -204,6 +204,10 @@ class WebPageTest(unittest.TestCase):
         for kind, count in (("mousePressed", 1), ("mouseReleased", 1), ("mousePressed", 2), ("mouseReleased", 2)):
             page.send("Input.dispatchMouseEvent", type=kind, x=100, y=100, button="left", clickCount=count)
         page.wait_for("document.fullscreenElement !== null", 5, "full screen")
+        page.key("F11", "F11", 122)  # and back, as on the desktop
+        page.wait_for("document.fullscreenElement === null", 5, "the window again")
+        page.key("F11", "F11", 122)
+        page.wait_for("document.fullscreenElement !== null", 5, "full screen from F11")
 
     def test_without_audio_the_page_shows_the_no_card_message(self):
         _, _, no_card, _ = native_run(["--no-card"])
