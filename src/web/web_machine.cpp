@@ -10,7 +10,6 @@
 
 namespace vexil::web {
 
-
 WebMachine::WebMachine(const CommandTail& tail) : tail_(tail) {}
 
 bool WebMachine::openAudio() {
@@ -25,12 +24,10 @@ bool WebMachine::openAudio() {
     return audio_;
 }
 
-void WebMachine::firstOutput() {
-    // The page asks for its gesture before the PC would print anything;
-    // with the option letter the music was started blind and is heard only
-    // if the audio runs.
-    if (!outputStarted_) openAudio();
-}
+// The page asks for its gesture before the PC would print anything; with the
+// option letter the music was started blind and is heard only if the audio
+// runs.
+void WebMachine::firstOutput() { openAudio(); }
 
 void WebMachine::setVideoMode(std::uint8_t mode) {
     firstOutput();

@@ -36,8 +36,6 @@ public:
     bool openAudio();
 
     std::uint8_t exitCode() const { return exitCode_; }
-    std::uint32_t refresh() const { return refresh_; }
-    std::uint32_t droppedRefreshes() const { return dropped_; }
 
 private:
     void takeKeys();
