@@ -3,7 +3,7 @@
 // the frames come late.
 #include <gtest/gtest.h>
 
-#include "web/refresh_pacing.h"
+#include "host/web/refresh_pacing.h"
 
 namespace {
 

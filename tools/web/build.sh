@@ -22,33 +22,12 @@ JOBS=${JOBS:-8}
 #
 # The intro itself: every source of these folders (as the native build takes).
 CORE_FOLDERS="intro machine picture effects text"
-# The virtual machine of `vexil --headless`, for the page's virtual-time mode,
-# with the command line that reads the page's query.
-VIRTUAL_MACHINE_SOURCES="
-host/command_line.cpp
-host/default_key_script.cpp
-host/headless_run.cpp
-host/png_writer.cpp
-host/screenshot.cpp
-host/text_console.cpp
-host/trace_log.cpp
-host/vga_palette.cpp
-host/virtual_machine.cpp
-host/capture/picture_size.cpp
-host/capture/screen_picture.cpp
-host/capture/screen_upscale.cpp
-"
-# The music kit: the main module's for the virtual machine, the worklet's for
-# the real-time page.
-MUSIC_SOURCES="
-host/audio/module_provider.cpp
-host/audio/opl_emulator.cpp
-host/audio/opl_fade_filter.cpp
-host/audio/opl_music.cpp
-host/audio/resampler.cpp
-host/audio/virtual_sound.cpp
-host/audio/wav_file.cpp
-"
+# The host's rooms the main module takes whole: the virtual machine of
+# `vexil --headless` for the page's virtual-time mode, and what it stands on.
+HOST_ROOMS="host/system host/pc host/pictures host/audio host/vm"
+# The command line, that reads the page's query.
+HOST_SOURCES="host/command_line.cpp"
+# The music kit for the worklet's module.
 WORKLET_MUSIC_SOURCES="
 host/audio/module_provider.cpp
 host/audio/opl_emulator.cpp
@@ -57,8 +36,8 @@ host/audio/opl_music.cpp
 host/audio/resampler.cpp
 "
 # The web host.
-WEB_SOURCES="web/web_main.cpp web/web_machine.cpp web/web_music.cpp web/web_query.cpp web/adplug_database.cpp"
-WORKLET_SOURCES="web/music_worklet_module.cpp web/adplug_database.cpp"
+WEB_SOURCES="host/web/web_main.cpp host/web/web_machine.cpp host/web/web_music.cpp host/web/web_query.cpp host/web/adplug_database.cpp"
+WORKLET_SOURCES="host/web/music_worklet_module.cpp host/web/adplug_database.cpp"
 # Native targets that write the generated core sources into generated/.
 GENERATOR_TARGETS="vexil_font_strip vexil_intro_song"
 # ---------------------------------------------------------------------------
@@ -134,7 +113,8 @@ for h in zlib.h zconf.h; do cp -u "$ZLIB/$h" "$INCLUDE/"; done
 # --- generated core sources ------------------------------------------------
 NATIVE=$WORK/native
 step "generating the font strip and the song (native)"
-cmake -S "$ROOT" -B "$NATIVE" -DCMAKE_BUILD_TYPE=Release -DVEXIL_BUILD_TESTS=OFF -DVEXIL_BUILD_BENCH=OFF >/dev/null
+cmake -S "$ROOT" -B "$NATIVE" -DCMAKE_BUILD_TYPE=Release -DVEXIL_BUILD_TESTS=OFF -DVEXIL_BUILD_BENCH=OFF \
+    -DVEXIL_DESKTOP=OFF -DVEXIL_RECORDING=OFF >/dev/null
 cmake --build "$NATIVE" -j "$JOBS" --target $GENERATOR_TARGETS >/dev/null
 GENERATED=$(ls "$NATIVE"/generated/*.cpp)
 
@@ -193,11 +173,11 @@ wait_all() {
 step "compiling"
 rm -f "$OBJ"/*.list
 core=()
-for folder in $CORE_FOLDERS; do
+for folder in $CORE_FOLDERS $HOST_ROOMS; do
     for f in "$ROOT/src/$folder"/*.cpp; do [ -e "$f" ] && core+=("$f"); done
 done
 for f in "${core[@]}" $GENERATED; do compile main em++ "$f" "${OUR_FLAGS[@]}"; done
-for f in $VIRTUAL_MACHINE_SOURCES $MUSIC_SOURCES $WEB_SOURCES; do compile main em++ "$ROOT/src/$f" "${OUR_FLAGS[@]}"; done
+for f in $HOST_SOURCES $WEB_SOURCES; do compile main em++ "$ROOT/src/$f" "${OUR_FLAGS[@]}"; done
 for f in $WORKLET_MUSIC_SOURCES $WORKLET_SOURCES; do compile worklet em++ "$ROOT/src/$f" "${WORKLET_FLAGS[@]}"; done
 for f in $ADPLUG_SOURCES $BINIO_SOURCES; do
     case $f in
@@ -220,15 +200,15 @@ newer_than() {
     for f in "$@"; do [ "$f" -nt "$out" ] && return 0; done
     return 1
 }
-PAGE=$ROOT/src/web/page
+PAGE=$ROOT/src/host/web/page
 # The intro's module, run in the page's worker: the real-time host and the
 # virtual machine. Asyncify lets the intro's blocking waits (a retrace, a
 # key, the first gesture) give the worker back to the browser until the
 # awaited event.
-if newer_than "$OUT/vexil.wasm" $(cat "$OBJ/main.list") "$ROOT/src/web/web_host_library.js" "$0"; then
+if newer_than "$OUT/vexil.wasm" $(cat "$OBJ/main.list") "$ROOT/src/host/web/web_host_library.js" "$0"; then
     step "linking vexil.wasm"
     em++ $(cat "$OBJ/main.list") -o "$OUT/vexil.js" "${OPT[@]}" -fexceptions \
-        --js-library "$ROOT/src/web/web_host_library.js" \
+        --js-library "$ROOT/src/host/web/web_host_library.js" \
         -sMODULARIZE=1 -sEXPORT_NAME=createVexil -sENVIRONMENT=worker -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 \
         -sALLOW_MEMORY_GROWTH=1 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \
         -sASYNCIFY_IMPORTS='["vexil_web_sleep_until","vexil_web_wait_key","vexil_web_open_audio"]' \

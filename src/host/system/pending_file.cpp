@@ -21,8 +21,10 @@ std::runtime_error fileError(const std::string& path, const std::string& reason)
 // Renames without replacing: a file that turned up under the name meanwhile
 // stays. Falls back to a hard link where the file system has no such rename.
 int renameKeepingTarget(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE  // Linux's; elsewhere (emscripten) the hard link alone
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
     if (link(from.c_str(), to.c_str()) != 0) return -1;
     std::remove(from.c_str());
     return 0;

@@ -3,8 +3,9 @@
 // AudioWorklet, where libadplug's HSC replay and the OPL emulator render the
 // song ahead into a ring buffer, one tick per 1/18.2 s of sample time. The
 // sound card is there when the page's audio could start.
+#include "host/audio/music_state.h"
 #include "machine/music_player.h"
-#include "web/web_machine.h"
+#include "host/web/web_machine.h"
 
 namespace vexil::web {
 
@@ -18,9 +19,8 @@ public:
     void stop() override;
 
 private:
-    enum class State { Idle, Playing, Fading };
     WebMachine& machine_;
-    State state_ = State::Idle;
+    host::MusicStateMachine state_;
 };
 
 }  // namespace vexil::web

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "host/command_line.h"
-#include "host/headless_run.h"
+#include "host/vm/headless_run.h"
 #include "intro/intro_sequence.h"
-#include "web/web_host.h"
-#include "web/web_machine.h"
-#include "web/web_music.h"
-#include "web/web_query.h"
+#include "host/web/web_host.h"
+#include "host/web/web_machine.h"
+#include "host/web/web_music.h"
+#include "host/web/web_query.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
         return finish(2, e.what());
     }
     try {
-        if (!options.headless) return finish(playInRealTime(options), "");
-        options.tracePath = kTracePath;
-        return finish(host::runHeadless(options), "");
+        if (options.mode != host::HostMode::Headless) return finish(playInRealTime(options), "");
+        options.headless.machine.tracePath = kTracePath;
+        return finish(host::runHeadless(options.headless), "");
     } catch (const std::exception& e) {
         return finish(2, e.what());
     }

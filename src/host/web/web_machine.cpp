@@ -1,12 +1,13 @@
-#include "web/web_machine.h"
+#include "host/web/web_machine.h"
 
 #include <cstring>
 
 #include "host/desktop/bios_clock.h"
-#include "host/virtual_machine.h"
+#include "host/pictures/wide_palette.h"
+#include "machine/pc_timing.h"
 #include "picture/frame_buffer.h"
-#include "web/refresh_pacing.h"
-#include "web/web_host.h"
+#include "host/web/refresh_pacing.h"
+#include "host/web/web_host.h"
 
 namespace vexil::web {
 
@@ -19,7 +20,7 @@ bool WebMachine::openAudio() {
         // The grid is laid as the page starts: refresh 0 ends now.
         const unsigned __int128 sinceMidnight = pacing::nanosOf(vexil_web_time_of_day_at_origin());
         originTicks_ = static_cast<std::uint64_t>(
-            sinceMidnight * host::kPitHz / (static_cast<unsigned __int128>(host::kPitDivisor) * pacing::kNanosPerSecond));
+            sinceMidnight * kPitHz / (static_cast<unsigned __int128>(kPitDivisor) * pacing::kNanosPerSecond));
     }
     return audio_;
 }
@@ -92,7 +93,7 @@ std::uint16_t WebMachine::readKey() {
 }
 
 std::uint16_t WebMachine::tickCount() {
-    const std::uint64_t ticks = (originTicks_ + host::ticksAtRefresh(refresh_)) % host::kBiosTicksPerDay;
+    const std::uint64_t ticks = (originTicks_ + ticksAtRefresh(refresh_)) % host::kBiosTicksPerDay;
     return static_cast<std::uint16_t>(ticks & 0xFFFF);
 }
 
@@ -109,10 +110,11 @@ VideoMemory& WebMachine::videoMemory() {
 
 // A change of a register shows on the whole screen at once, as on the DAC.
 void WebMachine::widenPalette() {
+    const host::WidePalette wide = host::widenPalette(palette_);
     for (std::size_t reg = 0; reg < colours_.size(); ++reg) {
-        const std::uint32_t r = host::widenComponent(palette_[reg * 3]);
-        const std::uint32_t g = host::widenComponent(palette_[reg * 3 + 1]);
-        const std::uint32_t b = host::widenComponent(palette_[reg * 3 + 2]);
+        const std::uint32_t r = wide[reg * 3];
+        const std::uint32_t g = wide[reg * 3 + 1];
+        const std::uint32_t b = wide[reg * 3 + 2];
         colours_[reg] = 0xFF000000u | b << 16 | g << 8 | r;  // RGBA bytes, little-endian
     }
     widenScreen();

@@ -10,7 +10,7 @@
 // are dropped.
 #include <cstdint>
 
-#include "host/virtual_machine.h"
+#include "machine/pc_timing.h"
 
 namespace vexil::web {
 
@@ -27,9 +27,9 @@ constexpr std::uint64_t nanosOf(double millis) {
 
 // The last refresh that has ended by a time after the grid's origin.
 constexpr std::uint32_t refreshAt(double millis) {
-    const unsigned __int128 n = static_cast<unsigned __int128>(pacing::nanosOf(millis)) * host::kRefreshDenominator;
+    const unsigned __int128 n = static_cast<unsigned __int128>(pacing::nanosOf(millis)) * kRefreshDenominator;
     return static_cast<std::uint32_t>(
-        n / (static_cast<unsigned __int128>(host::kRefreshNumerator) * pacing::kNanosPerSecond));
+        n / (static_cast<unsigned __int128>(kRefreshNumerator) * pacing::kNanosPerSecond));
 }
 
 // When refresh R ends, in milliseconds after the origin: the whole
@@ -37,8 +37,8 @@ constexpr std::uint32_t refreshAt(double millis) {
 // is R whatever the rounding of a double.
 constexpr double endOfRefresh(std::uint32_t refresh) {
     const unsigned __int128 n =
-        static_cast<unsigned __int128>(refresh) * host::kRefreshNumerator * pacing::kNanosPerSecond;
-    const auto nanos = static_cast<std::uint64_t>((n + host::kRefreshDenominator - 1) / host::kRefreshDenominator);
+        static_cast<unsigned __int128>(refresh) * kRefreshNumerator * pacing::kNanosPerSecond;
+    const auto nanos = static_cast<std::uint64_t>((n + kRefreshDenominator - 1) / kRefreshDenominator);
     return static_cast<double>(nanos + 1) / pacing::kNanosPerMilli;
 }
 

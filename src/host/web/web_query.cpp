@@ -1,4 +1,4 @@
-#include "web/web_query.h"
+#include "host/web/web_query.h"
 
 #include <algorithm>
 #include <array>

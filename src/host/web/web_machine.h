@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "host/key_buffer.h"
-#include "host/text_console.h"
-#include "host/vga_palette.h"
+#include "host/pc/key_buffer.h"
+#include "host/pc/text_console.h"
+#include "host/pc/vga_palette.h"
 #include "machine/machine_services.h"
 
 namespace vexil::web {
