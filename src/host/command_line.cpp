@@ -1,12 +1,14 @@
 #include "host/command_line.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
-#include <initializer_list>
 #include <utility>
 #include <set>
 #include <string_view>
+
+#include "host/desktop/window_choices.h"
 
 namespace vexil::host {
 
@@ -101,16 +103,25 @@ PictureSize parseSize(std::string_view name, std::string_view text) {
     return size;
 }
 
-template <typename Enum>
-Enum parseChoice(std::string_view name, std::string_view text,
-                 std::initializer_list<std::pair<std::string_view, Enum>> choices) {
-    std::string names;
-    for (const auto& [word, value] : choices) {
-        if (word == text) return value;
-        names += names.empty() ? "" : ", ";
-        names += word;
+template <typename Enum, std::size_t N>
+Enum parseChoice(std::string_view name, std::string_view text, const std::array<Choice<Enum>, N>& table) {
+    if (const auto value = choiceNamed(table, text)) return *value;
+    throw UsageError("bad value for --" + std::string(name) + ": '" + printable(text) + "' (one of " +
+                     choiceList(table) + ")");
+}
+
+// Decibels from the song's own level: a number, a fraction allowed.
+double parseVolume(std::string_view text) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    double value = 0;
+    const auto* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::fixed);
+    if (digits.empty() || digits.front() == '+' || ec != std::errc() || ptr != end || !(value >= kMinVolumeDb) ||
+        !(value <= kMaxVolumeDb)) {
+        throw UsageError("bad value for --volume: '" + printable(text) + "' (dB from -60 to +12, such as -6)");
     }
-    throw UsageError("bad value for --" + std::string(name) + ": '" + printable(text) + "' (one of " + names + ")");
+    return value;
 }
 
 struct OptionRule {
@@ -161,20 +172,21 @@ const std::vector<OptionRule>& optionRules() {
         {"fullscreen", false, [](HostOptions& o, std::string_view) { o.desktop.window.fullscreen = true; }},
         {"scale", true,
          [](HostOptions& o, std::string_view v) {
-             o.desktop.window.scale = parseChoice<ScaleMode>(
-                 "scale", v,
-                 {{"sharp", ScaleMode::Sharp}, {"nearest", ScaleMode::Nearest}, {"integer", ScaleMode::Integer}});
+             o.desktop.window.scale = parseChoice("scale", v, kScaleChoices);
          }},
         {"aspect", true,
          [](HostOptions& o, std::string_view v) {
-             o.desktop.window.aspect =
-                 parseChoice<AspectMode>("aspect", v, {{"4:3", AspectMode::FourThree}, {"square", AspectMode::Square}});
+             o.desktop.window.aspect = parseChoice("aspect", v, kAspectChoices);
          }},
         {"render", true,
          [](HostOptions& o, std::string_view v) {
-             o.desktop.window.render = parseChoice<RenderPath>(
-                 "render", v, {{"auto", RenderPath::Auto}, {"gpu", RenderPath::Gpu}, {"surface", RenderPath::Surface}});
+             o.desktop.window.render = parseChoice("render", v, kRenderChoices);
          }},
+        {"filter", true,
+         [](HostOptions& o, std::string_view v) { o.desktop.window.filter = parseChoice("filter", v, kFilterChoices); }},
+        {"volume", true, [](HostOptions& o, std::string_view v) { o.desktop.volumeDb = parseVolume(v); }},
+        {"pause-on-focus-loss", false, [](HostOptions& o, std::string_view) { o.desktop.pauseOnFocusLoss = true; }},
+        {"no-config", false, [](HostOptions& o, std::string_view) { o.desktop.rememberWindow = false; }},
         {"stats", false, [](HostOptions& o, std::string_view) { o.desktop.stats = true; }},
     };
     return rules;
@@ -229,6 +241,7 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     options.headless.machine.tail = options.desktop.tail = makeCommandTail(options.words);
+    for (const std::string_view name : seen) options.desktop.named.emplace(name);
     return options;
 }
 
