@@ -136,6 +136,21 @@ TEST(KeyFilter, KeysMakeKeystrokesButModifiersAndHostKeysDoNot) {
         {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, true, KeyMeaning::Nothing},
         {SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, false, KeyMeaning::SaveScreenPicture},
         {SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, true, KeyMeaning::Nothing},
+        {SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, false, KeyMeaning::Pause},
+        {SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, true, KeyMeaning::Nothing},
+        {SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL, false, KeyMeaning::ToggleMute},
+        {SDLK_m, SDL_SCANCODE_M, KMOD_RCTRL, true, KeyMeaning::Nothing},
+        {SDLK_m, SDL_SCANCODE_M, KMOD_NONE, false, KeyMeaning::Keystroke},
+        {SDLK_m, SDL_SCANCODE_M, KMOD_LALT, false, KeyMeaning::Keystroke},
+        {SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, false, KeyMeaning::VolumeDown},
+        {SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, true, KeyMeaning::VolumeDown},  // held: steps on
+        {SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, KMOD_RCTRL, false, KeyMeaning::VolumeDown},
+        {SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_NONE, false, KeyMeaning::Keystroke},
+        {SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL, false, KeyMeaning::VolumeUp},
+        {SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL | KMOD_LSHIFT, false, KeyMeaning::VolumeUp},
+        {SDLK_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_LCTRL, false, KeyMeaning::VolumeUp},
+        {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_LCTRL, false, KeyMeaning::VolumeUp},
+        {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NONE, false, KeyMeaning::Keystroke},
     };
     for (const Case& c : cases) {
         SDL_Keysym key{};

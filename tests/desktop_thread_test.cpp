@@ -101,4 +101,42 @@ TEST(DesktopThreads, TheCloseButtonHurriesTheIntroToItsEnd) {
     EXPECT_EQ(machine.exitCode(), 0);
 }
 
+// The display thread pauses: the intro's thread stops at its next wait for a
+// retrace, no picture comes while paused, and the intro's clock has not moved
+// when the pause ends.
+TEST(DesktopThreads, APauseStopsTheIntrosThreadAndItsTime) {
+    vexil::host::SystemMonotonicClock clock;
+    DesktopMachine machine({}, clock, 0ns, [] {});
+    IntroSide side;
+    const auto began = std::chrono::steady_clock::now();
+    std::thread intro([&] { playIntro(machine, 100000, side); });
+    std::uint64_t serial = 0;
+    int framesAtPause = 0;
+    runDisplay(machine, 10, [&] {
+        machine.pause();
+        const std::uint16_t ticks = machine.tickCount();
+        std::this_thread::sleep_for(50ms);  // a frame under way may still finish
+        vexil::host::ScreenPicture picture;
+        machine.screen().takeIfNewer(serial, picture);
+        const std::uint64_t held = serial;
+        std::this_thread::sleep_for(400ms);  // seven ticks of the PC's timer
+        EXPECT_FALSE(machine.screen().takeIfNewer(serial, picture));
+        EXPECT_EQ(serial, held);
+        EXPECT_EQ(machine.tickCount(), ticks);
+        framesAtPause = side.frames;  // the intro's thread is waiting, so this is no race
+        machine.resume();
+        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(machine.pushKeystroke(1));
+        EXPECT_TRUE(machine.pushKeystroke(2));
+    });
+    intro.join();
+    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const auto stats = machine.refreshStats();
+    const double introTime = std::chrono::duration<double>(stats.last - stats.first).count();
+    EXPECT_TRUE(side.sawKey);
+    EXPECT_GT(side.frames, framesAtPause);  // it went on after the pause
+    // The intro's own time left the pause out.
+    EXPECT_LT(introTime, real - 0.35);
+}
+
 }  // namespace

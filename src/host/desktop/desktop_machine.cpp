@@ -13,7 +13,7 @@ double RefreshStats::perSecond() const {
 
 DesktopMachine::DesktopMachine(CommandTail tail, MonotonicClock& clock, MonotonicClock::Nanos sinceMidnight,
                                std::function<void()> wake)
-    : tail_(tail), grid_(clock), bios_(clock, sinceMidnight), wake_(std::move(wake)) {}
+    : tail_(tail), introClock_(clock), grid_(introClock_), bios_(introClock_, sinceMidnight), wake_(std::move(wake)) {}
 
 void DesktopMachine::setVideoMode(std::uint8_t mode) {
     if (mode == VideoMode::kGraphics320x200) {
@@ -120,6 +120,7 @@ void DesktopMachine::hurry() {
         hurry_.store(true, std::memory_order_release);
     }
     windowAnswer_.notify_all();
+    introClock_.resume();
 }
 
 bool DesktopMachine::wantsWindow() {

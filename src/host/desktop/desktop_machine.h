@@ -4,6 +4,8 @@
 // keystrokes come from it. When the user closes the window or the process is
 // told to end, the machine hurries: every wait returns at once and a keystroke
 // is always waiting, so the intro runs to its normal end within moments.
+// A pause stops the intro's time: its clock and retrace grid stand still and
+// its thread waits in its next wait for a retrace until the pause is over.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <mutex>
 
 #include "host/desktop/bios_clock.h"
+#include "host/desktop/pausable_clock.h"
 #include "host/desktop/retrace_grid.h"
 #include "host/desktop/screen_mailbox.h"
 #include "host/pc/key_buffer.h"
@@ -56,7 +59,13 @@ public:
     // --- the display thread ---
     // False when the buffer was full and the keystroke was dropped.
     bool pushKeystroke(std::uint16_t key);
+    // Hurrying ends a pause too.
     void hurry();
+    void pause() {
+        if (!hurrying()) introClock_.pause();
+    }
+    void resume() { introClock_.resume(); }
+    bool paused() const { return introClock_.paused(); }
     bool hurrying() const { return hurry_.load(std::memory_order_acquire); }
     bool wantsWindow();
     // The answer to the window the intro asked for: up, or it could not be had.
@@ -75,6 +84,7 @@ private:
     void publishIfChanged();
 
     CommandTail tail_;
+    PausableClock introClock_;  // before the two laid on it
     RetraceGrid grid_;
     BiosClock bios_;
     std::function<void()> wake_;

@@ -30,7 +30,7 @@ void DesktopMusicPlayer::stop() {
 
 // The audio thread. The output starts playing only once music_ is set.
 void DesktopMusicPlayer::render(std::int16_t* interleavedStereo, std::size_t frames) {
-    music_->render(interleavedStereo, frames);
+    level_.render(interleavedStereo, frames, [this](std::int16_t* out, std::size_t n) { music_->render(out, n); });
 }
 
 }  // namespace vexil::host

@@ -3,11 +3,12 @@
 // and the OPL music renders into the output's callback, on sample time. The
 // output stays open for the whole run once opened; without one (detection
 // skipped with N on a machine without sound) the song's states go on
-// silently.
+// silently. What is heard goes through the listener's SoundLevel.
 #include <memory>
 
 #include "host/audio/music_settings.h"
 #include "host/audio/opl_music.h"
+#include "host/desktop/sound_level.h"
 #include "host/desktop/sound_output.h"
 #include "machine/music_player.h"
 
@@ -15,7 +16,7 @@ namespace vexil::host {
 
 class DesktopMusicPlayer final : public MusicPlayer, private SampleRenderer {
 public:
-    explicit DesktopMusicPlayer(const MusicSettings& settings) : settings_(settings) {}
+    DesktopMusicPlayer(const MusicSettings& settings, double volumeDb) : settings_(settings), level_(volumeDb) {}
     ~DesktopMusicPlayer() override { output_.close(); }
 
     bool detect() override;
@@ -26,12 +27,15 @@ public:
     // Stops the callback; from then on nothing is rendered.
     void shutDown() { output_.close(); }
     SoundStats stats() const { return output_.stats(); }
+    // The display thread's handle on the volume, mute and pause.
+    SoundLevel& level() { return level_; }
 
 private:
     void openOnce();
     void render(std::int16_t* interleavedStereo, std::size_t frames) override;
 
     MusicSettings settings_;
+    SoundLevel level_;
     SoundOutput output_;
     std::unique_ptr<OplMusic> music_;
 };

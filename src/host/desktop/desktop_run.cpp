@@ -14,7 +14,7 @@
 #include "host/desktop/desktop_machine.h"
 #include "host/desktop/desktop_music_player.h"
 #include "host/desktop/desktop_window.h"
-#include "host/desktop/key_filter.h"
+#include "host/desktop/host_keys.h"
 #include "host/pictures/screen_picture.h"
 #include "host/system/end_signals.h"
 #include "host/system/quiet_stderr.h"
@@ -37,7 +37,15 @@ public:
         : settings_(settings),
           wakeEvent_(SDL_RegisterEvents(1)),
           machine_(settings.tail, clock_, BiosClock::localTimeSinceMidnight(), [this] { wake(); }),
-          music_(settings.music) {}
+          music_(settings.music, settings.volumeDb),
+          keys_(machine_, music_.level(), settings.pauseOnFocusLoss,
+                {[this] {
+                     if (window_) window_->toggleFullscreen();
+                 },
+                 [this] {
+                     if (hasShown_) saveScreen();
+                 },
+                 [](const std::string& line) { std::fprintf(stderr, "vexil: %s\n", line.c_str()); }}) {}
 
     int run();
 
@@ -59,6 +67,7 @@ private:
 
     DesktopMachine machine_;
     DesktopMusicPlayer music_;
+    HostKeys keys_;
     std::unique_ptr<DesktopWindow> window_;
     std::optional<std::string> windowFailure_;
     ScreenPicture picture_;
@@ -92,19 +101,17 @@ void DesktopHost::handle(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine_.hurry();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keys_.focusLost();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) keys_.focusGained();
             if (window_ && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                             event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
                 window_->invalidate();
                 drawLatest(true);
             }
             break;
-        case SDL_KEYDOWN: {
-            const KeyAction action = classifyKeyDown(event.key.keysym, event.key.repeat != 0);
-            if (action.meaning == KeyMeaning::ToggleFullscreen && window_) window_->toggleFullscreen();
-            if (action.meaning == KeyMeaning::Keystroke) machine_.pushKeystroke(action.keystroke);
-            if (action.meaning == KeyMeaning::SaveScreenPicture && hasShown_) saveScreen();
+        case SDL_KEYDOWN:
+            keys_.keyDown(event.key.keysym, event.key.repeat != 0);
             break;
-        }
         default:
             break;
     }

@@ -30,6 +30,24 @@ bool isFullscreenToggle(const SDL_Keysym& key) {
     return enter && (key.mod & KMOD_ALT) != 0;
 }
 
+// The volume and mute keys, with Ctrl held.
+KeyMeaning soundKey(const SDL_Keysym& key) {
+    if ((key.mod & KMOD_CTRL) == 0) return KeyMeaning::Nothing;
+    switch (key.sym) {
+        case SDLK_m:
+            return KeyMeaning::ToggleMute;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return KeyMeaning::VolumeDown;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            return KeyMeaning::VolumeUp;
+        default:
+            return KeyMeaning::Nothing;
+    }
+}
+
 }  // namespace
 
 KeyAction classifyKeyDown(const SDL_Keysym& key, bool repeat) {
@@ -37,6 +55,10 @@ KeyAction classifyKeyDown(const SDL_Keysym& key, bool repeat) {
         return {repeat ? KeyMeaning::Nothing : KeyMeaning::ToggleFullscreen, 0};
     }
     if (key.sym == SDLK_F12) return {repeat ? KeyMeaning::Nothing : KeyMeaning::SaveScreenPicture, 0};
+    if (key.sym == SDLK_PAUSE) return {repeat ? KeyMeaning::Nothing : KeyMeaning::Pause, 0};
+    if (const KeyMeaning sound = soundKey(key); sound != KeyMeaning::Nothing) {
+        return {repeat && sound == KeyMeaning::ToggleMute ? KeyMeaning::Nothing : sound, 0};
+    }
     if (isModifierAlone(key.sym)) return {};
     if (key.sym == SDLK_UNKNOWN && key.scancode == SDL_SCANCODE_UNKNOWN) return {};
     const auto scan = static_cast<std::uint16_t>(key.scancode & 0xFF);

@@ -1,14 +1,26 @@
 #pragma once
 // What a key-down event means to the desktop host: a keystroke for the BIOS
-// buffer, one of the host's own keys (Alt+Enter and F11: full screen; F12: a
-// picture of the screen), or nothing (a modifier pressed alone).
+// buffer, one of the host's own keys, or nothing (a modifier pressed alone).
+// The host's keys: Alt+Enter and F11 full screen, F12 a picture of the
+// screen, Pause, and with Ctrl held M (mute), minus and plus or equals (the
+// volume, on the main keys or the keypad). Every plain keystroke, and every
+// other one with Ctrl, stays the intro's.
 #include <SDL.h>
 
 #include <cstdint>
 
 namespace vexil::host {
 
-enum class KeyMeaning { Nothing, Keystroke, ToggleFullscreen, SaveScreenPicture };
+enum class KeyMeaning {
+    Nothing,
+    Keystroke,
+    ToggleFullscreen,
+    SaveScreenPicture,
+    Pause,
+    ToggleMute,
+    VolumeDown,
+    VolumeUp,
+};
 
 struct KeyAction {
     KeyMeaning meaning = KeyMeaning::Nothing;
@@ -18,7 +30,8 @@ struct KeyAction {
 };
 
 // Auto-repeated key-downs make keystrokes too, as the BIOS's typematic does;
-// a repeated host key does nothing, so holding F11 does not flicker.
+// a repeated host key does nothing, so holding F11 does not flicker, except
+// the volume keys, which go on stepping while held.
 KeyAction classifyKeyDown(const SDL_Keysym& key, bool repeat);
 
 }  // namespace vexil::host
