@@ -70,12 +70,17 @@ TEST(SoftwareScaler, DrawingWhatChangedGivesWhatDrawingItAllGives) {
     struct Case {
         int w, h;
         ScaleMode scale;
+        vexil::host::PictureFilter filter = vexil::host::PictureFilter::None;
     };
     const Case cases[] = {
         {960, 720, ScaleMode::Sharp},     // whole-factor columns, blended rows
         {1201, 701, ScaleMode::Sharp},    // blended columns, odd pitch
         {1000, 750, ScaleMode::Nearest},  // uneven repeats
         {960, 720, ScaleMode::Integer},
+        // The glow reaches into the next piece; the scan lines weigh each row.
+        {960, 720, ScaleMode::Sharp, vexil::host::PictureFilter::Crt},
+        {1201, 701, ScaleMode::Sharp, vexil::host::PictureFilter::Crt},
+        {1000, 750, ScaleMode::Nearest, vexil::host::PictureFilter::Crt},
     };
     std::mt19937 random(3);
     vexil::host::ColourTable colours{};
@@ -91,12 +96,12 @@ TEST(SoftwareScaler, DrawingWhatChangedGivesWhatDrawingItAllGives) {
         std::vector<std::uint32_t> stepwise(static_cast<std::size_t>(c.w) * c.h, 0);
         std::vector<std::uint32_t> atOnce(stepwise.size(), 0);
         vexil::host::SoftwareScaler a;
-        a.configure(placement, c.scale);
+        a.configure(placement, c.scale, c.filter);
         a.draw(first, colours, reinterpret_cast<std::uint8_t*>(stepwise.data()), c.w * 4, true);
         const auto& rows = a.draw(second, colours, reinterpret_cast<std::uint8_t*>(stepwise.data()), c.w * 4, false);
         EXPECT_FALSE(rows.empty());
         vexil::host::SoftwareScaler b;
-        b.configure(placement, c.scale);
+        b.configure(placement, c.scale, c.filter);
         b.draw(second, colours, reinterpret_cast<std::uint8_t*>(atOnce.data()), c.w * 4, true);
         std::size_t differing = 0;
         for (std::size_t i = 0; i < atOnce.size(); ++i) differing += atOnce[i] != stepwise[i] ? 1 : 0;

@@ -1,5 +1,7 @@
 #include "host/desktop/software_scaler.h"
 
+#include "host/desktop/crt_pattern.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +36,21 @@ inline void copyRow(std::uint32_t* out, const std::uint32_t* in, std::size_t n) 
 #endif
 }
 
+#ifdef __SSE2__
+constexpr bool kWeighsInStore = true;
+
+// Four pixels' bytes times weight / 256, rounded, as crtWeighRow does.
+inline __m128i weigh(__m128i v, __m128i weight16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), weight16), half), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), weight16), half), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+#else
+constexpr bool kWeighsInStore = false;
+#endif
+
 inline void storesDone() {
 #ifdef __SSE2__
     _mm_sfence();
@@ -42,8 +59,10 @@ inline void storesDone() {
 
 }  // namespace
 
-void SoftwareScaler::configure(const Placement& placement, ScaleMode scale) {
+void SoftwareScaler::configure(const Placement& placement, ScaleMode scale, PictureFilter filter) {
     picture_ = placement.picture;
+    crt_ = filter == PictureFilter::Crt;
+    rowWeights_ = crt_ ? crtRowWeights(picture_.h) : std::vector<std::uint16_t>{};
     columns_ = axisTaps(kScreenWidth, picture_.w, scale, placement.prescale);
     rows_ = axisTaps(kScreenHeight, picture_.h, scale, placement.prescale);
     columnsBlend_ = std::any_of(columns_.begin(), columns_.end(), [](const AxisTap& t) { return t.blends(); });
@@ -79,6 +98,13 @@ const std::vector<SoftwareScaler::RowSpan>& SoftwareScaler::draw(const ScreenPic
             pieceChanged_[y][p] = changed;
             any = any || changed;
         }
+        if (crt_ && any) {
+            // The glow reaches one pixel into the pieces on either side.
+            const auto own = pieceChanged_[y];
+            for (std::size_t p = 0; p < kPieces; ++p) {
+                pieceChanged_[y][p] = own[p] || (p > 0 && own[p - 1]) || (p + 1 < kPieces && own[p + 1]);
+            }
+        }
         rowChanged_[y] = any;
     }
     lastPixels_ = screen.pixels;
@@ -88,7 +114,9 @@ const std::vector<SoftwareScaler::RowSpan>& SoftwareScaler::draw(const ScreenPic
     for (std::size_t y = 0; y < kScreenHeight; ++y) {
         if (!rowChanged_[y]) continue;
         const std::uint8_t* src = screen.pixels.data() + y * kScreenWidth;
-        for (std::size_t x = 0; x < kScreenWidth; ++x) widened_[y][x] = colours[src[x]];
+        std::uint32_t* wide = crt_ ? plain_.data() : widened_[y].data();
+        for (std::size_t x = 0; x < kScreenWidth; ++x) wide[x] = colours[src[x]];
+        if (crt_) crtGlowRow(plain_.data(), widened_[y].data(), kScreenWidth);
     }
 
     const int replicate = replicate_;  // a local: the stores below cannot change it
@@ -117,6 +145,14 @@ const std::vector<SoftwareScaler::RowSpan>& SoftwareScaler::draw(const ScreenPic
             }
             source = seam_.data();
         }
+        const std::uint16_t weight = crt_ ? rowWeights_[y] : 256;
+        // The default window's stores weigh as they go; every other way
+        // weighs the whole row first.
+        const bool weighInStore = crt_ && kWeighsInStore && replicate == 3;
+        if (crt_ && !weighInStore) {
+            crtWeighRow(source, weighed_.data(), kScreenWidth, weight);
+            source = weighed_.data();
+        }
         auto* out = reinterpret_cast<std::uint32_t*>(rowStart);
         // Runs of changed pieces, each scaled across and sent out in one go.
         for (std::size_t p = 0; p < kPieces;) {
@@ -136,8 +172,10 @@ const std::vector<SoftwareScaler::RowSpan>& SoftwareScaler::draw(const ScreenPic
                 // The default window's factor: four source pixels make three
                 // aligned stores, straight into the window.
                 auto* o = reinterpret_cast<__m128i*>(out + first);
+                const __m128i w16 = _mm_set1_epi16(static_cast<short>(weight));
                 for (std::size_t x = firstPiece * kPieceWidth; x < p * kPieceWidth; x += 4, o += 3) {
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+                    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+                    if (weighInStore) v = weigh(v, w16);
                     _mm_stream_si128(o, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
                     _mm_stream_si128(o + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
                     _mm_stream_si128(o + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
@@ -145,23 +183,29 @@ const std::vector<SoftwareScaler::RowSpan>& SoftwareScaler::draw(const ScreenPic
                 continue;
             }
 #endif
+            const std::uint32_t* in = source;
+            if (weighInStore) {  // but these stores cannot
+                const std::size_t at = firstPiece * kPieceWidth;
+                crtWeighRow(source + at, weighed_.data() + at, (p - firstPiece) * kPieceWidth, weight);
+                in = weighed_.data();
+            }
             if (replicate == 3) {
                 std::uint32_t* o = line + first;
                 for (std::size_t x = firstPiece * kPieceWidth; x < p * kPieceWidth; ++x, o += 3) {
-                    o[0] = o[1] = o[2] = source[x];
+                    o[0] = o[1] = o[2] = in[x];
                 }
             } else if (replicate > 0) {
                 std::uint32_t* o = line + first;
                 for (std::size_t x = firstPiece * kPieceWidth; x < p * kPieceWidth; ++x) {
-                    for (int r = 0; r < replicate; ++r) *o++ = source[x];
+                    for (int r = 0; r < replicate; ++r) *o++ = in[x];
                 }
             } else if (columnsBlend_) {
                 for (std::size_t x = first; x < end; ++x) {
                     const AxisTap& c = columns_[x];
-                    line[x] = blend(source[c.a], source[c.b], c.weightB);
+                    line[x] = blend(in[c.a], in[c.b], c.weightB);
                 }
             } else {
-                for (std::size_t x = first; x < end; ++x) line[x] = source[columns_[x].a];
+                for (std::size_t x = first; x < end; ++x) line[x] = in[columns_[x].a];
             }
             copyRow(out + first, line + first, end - first);
         }

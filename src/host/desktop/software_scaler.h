@@ -6,7 +6,9 @@
 // the window's pixels are written once, with stores that bypass the cache.
 // Only what changed since the last draw is drawn again, in pieces of 16
 // source pixels: between two refreshes of the running phase most of the
-// picture above the band stays as it was.
+// picture above the band stays as it was. With the CRT filter each source
+// row glows as it is widened and each drawable row is weighed by its scan
+// line's pattern just before it is scaled across (crt_pattern.h).
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +23,7 @@ using ColourTable = std::array<std::uint32_t, 256>;
 class SoftwareScaler {
 public:
     // Lays out the taps for a picture rectangle; cheap enough for every resize.
-    void configure(const Placement& placement, ScaleMode scale);
+    void configure(const Placement& placement, ScaleMode scale, PictureFilter filter = PictureFilter::None);
 
     // Drawable rows [top, bottom) that a draw wrote.
     struct RowSpan {
@@ -43,6 +45,10 @@ private:
     std::vector<AxisTap> rows_;
     bool columnsBlend_ = false;
     int replicate_ = 0;  // columns that are plain whole-factor copies: the factor
+    bool crt_ = false;
+    std::vector<std::uint16_t> rowWeights_;  // the scan lines, one weight a drawable row
+    std::array<std::uint32_t, kScreenWidth> plain_{};    // a row through the palette, before its glow
+    std::array<std::uint32_t, kScreenWidth> weighed_{};  // a row after its scan line's weight
     std::array<std::array<std::uint32_t, kScreenWidth>, kScreenHeight> widened_{};  // through the palette
     std::array<std::uint32_t, kScreenWidth> seam_{};  // a blend of two widened rows
     std::vector<std::uint32_t> line_;                 // one drawable row, before it goes out
