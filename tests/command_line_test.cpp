@@ -52,6 +52,39 @@ TEST(CommandLine, DesktopChoicesAreParsed) {
     EXPECT_EQ(o.desktop.window.render, vexil::host::RenderPath::Surface);
     EXPECT_TRUE(o.desktop.stats);
     EXPECT_EQ(parseCommandLine({"--scale=nearest"}).desktop.window.scale, vexil::host::ScaleMode::Nearest);
+    EXPECT_EQ(defaults.desktop.window.filter, vexil::host::PictureFilter::None);
+    EXPECT_EQ(defaults.desktop.volumeDb, 0.0);
+    EXPECT_FALSE(defaults.desktop.pauseOnFocusLoss);
+    EXPECT_TRUE(defaults.desktop.rememberWindow);
+    const auto comforts = parseCommandLine({"--filter=crt", "--volume=-7.5", "--pause-on-focus-loss", "--no-config"});
+    EXPECT_EQ(comforts.desktop.window.filter, vexil::host::PictureFilter::Crt);
+    EXPECT_EQ(comforts.desktop.volumeDb, -7.5);
+    EXPECT_TRUE(comforts.desktop.pauseOnFocusLoss);
+    EXPECT_FALSE(comforts.desktop.rememberWindow);
+    EXPECT_EQ(parseCommandLine({"--filter=none"}).desktop.window.filter, vexil::host::PictureFilter::None);
+    // The ends of the range, with or without a sign.
+    for (const auto& [text, db] : {std::pair{"-60", -60.0}, {"+12", 12.0}, {"12", 12.0}, {"0", 0.0}, {"-0.5", -0.5}}) {
+        EXPECT_EQ(parseCommandLine({std::string("--volume=") + text}).desktop.volumeDb, db) << text;
+    }
+    // What the command line named, which wins over the remembered window.
+    EXPECT_EQ(parseCommandLine({"--scale=nearest", "--stats"}).desktop.named,
+              (std::set<std::string, std::less<>>{"scale", "stats"}));
+}
+
+TEST(CommandLine, ABadVolumeOrFilterSaysWhatWouldDo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--volume=13", "bad value for --volume: '13' (dB from -60 to +12, such as -6)"},
+        {"--volume=quiet", "bad value for --volume: 'quiet' (dB from -60 to +12, such as -6)"},
+        {"--filter=tv", "bad value for --filter: 'tv' (one of none, crt)"},
+    };
+    for (const auto& [arg, message] : cases) {
+        try {
+            parseCommandLine({arg});
+            ADD_FAILURE() << "accepted: " << arg;
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
 }
 
 TEST(CommandLine, EveryEmulatorOfTheTableIsAChoiceForBothMachines) {
@@ -105,6 +138,18 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
         {"--aspect=16:9"},
         {"--render=vulkan"},
         {"--fullscreen=yes"},
+        {"--filter=tv"},
+        {"--filter="},
+        {"--volume=-61"},
+        {"--volume=12.5"},
+        {"--volume=loud"},
+        {"--volume="},
+        {"--volume=nan"},
+        {"--volume=inf"},
+        {"--volume=-6dB"},
+        {"--volume=++3"},
+        {"--volume=1e1"},
+        {"--no-config=yes"},
     };
     for (const auto& args : bad) {
         std::string joined;

@@ -218,18 +218,23 @@ protected:
         ASSERT_NE(x_.display(), nullptr) << "Xvfb did not start";
         static int counter = 0;
         base_ = vexil::testing::tempPath("desktop" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        // A config folder of the test's own: the real home's is never read or written.
+        config_ = base_ + "-config";
+        std::system(("rm -rf '" + config_ + "'").c_str());
     }
 
     // A run that an assertion leaves behind is ended here.
     void TearDown() override {
         for (const pid_t pid : running_) killAndReap(pid);
+        std::system(("rm -rf '" + config_ + "'").c_str());
     }
 
     pid_t start(const std::vector<std::string>& args, const std::string& audioDriver = "dummy") {
         std::vector<std::string> argv = {VEXIL_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         return track(spawn(argv,
-                           {"DISPLAY=" + x_.name(), "SDL_AUDIODRIVER=" + audioDriver, "SDL_VIDEODRIVER=x11", kLeakFilter},
+                           {"DISPLAY=" + x_.name(), "SDL_AUDIODRIVER=" + audioDriver, "SDL_VIDEODRIVER=x11",
+                            "XDG_CONFIG_HOME=" + config_, kLeakFilter},
                            base_ + ".out", base_ + ".err"));
     }
     pid_t track(pid_t pid) {
@@ -244,10 +249,19 @@ protected:
         return code;
     }
     std::string out() const { return vexil::testing::readFile(base_ + ".out"); }
+    std::string configFile() const { return config_ + "/vexil/vexil.conf"; }
+    void writeConfig(const std::string& text) const {
+        std::system(("mkdir -p '" + config_ + "/vexil'").c_str());
+        FILE* f = std::fopen(configFile().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
     std::string err() const { return vexil::testing::readFile(base_ + ".err"); }
 
     XServer x_;
     std::string base_;
+    std::string config_;
     std::vector<pid_t> running_;
 };
 
@@ -350,7 +364,8 @@ TEST_F(DesktopBinary, WithoutAudioOutputTellsOfTheMissingCardAndOpensNoWindow) {
 
 TEST_F(DesktopBinary, WithoutADisplaySaysSoAndPointsToHeadless) {
     const pid_t pid = track(spawn({VEXIL_BINARY, "N"},
-                                  {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", kLeakFilter},
+                                  {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
+                                   "XDG_CONFIG_HOME=" + config_, kLeakFilter},
                                   base_ + ".out", base_ + ".err"));
     const auto code = finish(pid, 10s);
     ASSERT_TRUE(code.has_value());
@@ -360,6 +375,108 @@ TEST_F(DesktopBinary, WithoutADisplaySaysSoAndPointsToHeadless) {
     EXPECT_NE(e.find("--headless"), std::string::npos) << e;
     EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
     EXPECT_EQ(out(), "");
+}
+
+struct Geometry {
+    int x, y, w, h;
+    bool operator==(const Geometry&) const = default;
+};
+
+Geometry geometryOf(Display* d, Window window) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, window, &a);
+    return {a.x, a.y, a.width, a.height};
+}
+
+TEST_F(DesktopBinary, TheWindowIsRememberedAndTheCommandLineWins) {
+    writeConfig("# from an earlier run\nwidth = 640\nheight = 480\nx = 100\ny = 50\nscale = nearest\nfilter = crt\n");
+    const pid_t pid = start({"N", "--aspect=square"});
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    EXPECT_EQ(geometryOf(x_.display(), window), (Geometry{100, 50, 640, 480}));
+    std::this_thread::sleep_for(500ms);
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_EQ(err(), "");
+    // Written when the window closed: as it was, with the command line's choice.
+    EXPECT_EQ(vexil::testing::readFile(configFile()),
+              "# The VEXIL window as it last closed; vexil rewrites this file then.\n"
+              "width = 640\nheight = 480\nx = 100\ny = 50\nfullscreen = no\n"
+              "scale = nearest\naspect = square\nfilter = crt\n");
+}
+
+TEST_F(DesktopBinary, ABrokenConfigIsToldInOneLineAndIgnored) {
+    writeConfig("width = 640\nheight = lots\n");
+    const pid_t pid = start({"N"});
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    EXPECT_EQ(geometryOf(x_.display(), window).w, 960);  // nothing of it was used
+    std::this_thread::sleep_for(500ms);
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_EQ(err(), "vexil: ignoring " + configFile() +
+                         ": line 2: bad height 'lots' (a whole number from 100 to 16384)\n");
+    EXPECT_NE(vexil::testing::readFile(configFile()).find("\nwidth = 960\nheight = 720\n"), std::string::npos);
+}
+
+TEST_F(DesktopBinary, NoConfigNeitherReadsNorWritesIt) {
+    const std::string mine = "width = 640\nheight = 400\n";
+    writeConfig(mine);
+    const pid_t pid = start({"N", "--no-config"});
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    EXPECT_EQ(geometryOf(x_.display(), window).w, 960);
+    std::this_thread::sleep_for(500ms);
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_EQ(vexil::testing::readFile(configFile()), mine);
+}
+
+// Rows of the plasma band much darker than both their neighbours: the gaps
+// between scan lines. The plasma alone changes smoothly from row to row.
+int scanLineGaps(const Screenshot& shot, int top, int bottom) {
+    std::vector<double> blue;
+    for (int y = top; y < bottom; ++y) {
+        double sum = 0;
+        for (int x = 0; x < shot.w; ++x) sum += shot.at(x, y).b;
+        blue.push_back(sum / shot.w);
+    }
+    int gaps = 0;
+    for (std::size_t i = 1; i + 1 < blue.size(); ++i) {
+        gaps += blue[i] < 0.8 * std::min(blue[i - 1], blue[i + 1]) ? 1 : 0;
+    }
+    return gaps;
+}
+
+TEST_F(DesktopBinary, TheCrtFilterDrawsScanLinesOnBothPaths) {
+    for (const char* path : {"surface", "gpu"}) {
+        for (const char* filter : {"none", "crt"}) {
+            const pid_t pid = start({"N", std::string("--render=") + path, std::string("--filter=") + filter});
+            const Window window = findWindow(x_.display(), "VEXIL", 10s);
+            ASSERT_NE(window, 0u) << err();
+            std::this_thread::sleep_for(2s);
+            const Screenshot shot = grab(x_.display(), window);
+            ASSERT_EQ(shot.h, 720);
+            // 200 lines over 720 rows, the pattern repeating every 18 rows,
+            // in which rows 0, 7 and 11 stand out: about 46 in the band's 280.
+            const int gaps = scanLineGaps(shot, 440, 720);
+            if (std::string(filter) == "crt") {
+                EXPECT_GT(gaps, 35) << path;
+            } else {
+                EXPECT_LT(gaps, 5) << path;
+            }
+            pressCloseButton(x_.display(), window);
+            const auto code = finish(pid, 5s);
+            ASSERT_TRUE(code.has_value());
+            EXPECT_EQ(*code, 0) << path << " " << filter << ": " << err();
+        }
+    }
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ TEST(HeadlessBinary, BadInputExitsTwoWithOneLine) {
         "--headless --keys=100",                       // the farewell's second read has no key
         "--headless --keys=1,2 --trace=/nonexistent-dir/t.txt",
         "--headless --keys=1,2 --dump=/nonexistent-dir/d.bin",
+        "--volume=13",
+        "--volume=-6dB",
+        "--filter=tv",
     };
     for (const auto& args : cases) {
         const auto r = runVexil(args);

@@ -68,6 +68,23 @@ TEST(HeadlessWav, TheWholeRunIsWrittenAlikeEveryTimeAndFadesAfterTheEndingKey) {
     EXPECT_GE(vexil::testing::decibels(before / std::max(after, 1.0)), 20.0) << before << " against " << after;
 }
 
+// The listener's volume is a gain on the desktop's output, after the
+// emulator: what the song makes, and so the WAV, is the same at any level.
+TEST(HeadlessWav, TheListenersVolumeLeavesTheSongAsItIs) {
+    const std::string args = "--headless --keys=200,300";
+    const std::string plain = tempPath("plain.wav");
+    const std::string quiet = tempPath("quiet.wav");
+    const std::string loud = tempPath("loud.wav");
+    ASSERT_EQ(runVexil(args + " --wav=" + plain).exitCode, 0);
+    ASSERT_EQ(runVexil(args + " --volume=-60 --filter=crt --wav=" + quiet).exitCode, 0);
+    ASSERT_EQ(runVexil(args + " --volume=+12 --pause-on-focus-loss --wav=" + loud).exitCode, 0);
+    const std::string wav = readFile(plain);
+    ASSERT_GT(wav.size(), 44u + 48000u);
+    EXPECT_GT(vexil::testing::rmsOf(refreshesOf(wav, 70, 200)), 500.0);  // there is music to change
+    EXPECT_TRUE(readFile(quiet) == wav) << "--volume=-60 changed the WAV";
+    EXPECT_TRUE(readFile(loud) == wav) << "--volume=+12 changed the WAV";
+}
+
 TEST(HeadlessWav, BadFileOrEmulatorEndsTheRunWithOneLine) {
     const auto unwritable = runVexil("--headless --wav=/nonexistent-dir/out.wav");
     EXPECT_EQ(unwritable.exitCode, 2);

@@ -15,6 +15,7 @@
 #include "host/desktop/desktop_music_player.h"
 #include "host/desktop/desktop_window.h"
 #include "host/desktop/host_keys.h"
+#include "host/desktop/window_memory.h"
 #include "host/pictures/screen_picture.h"
 #include "host/system/end_signals.h"
 #include "host/system/quiet_stderr.h"
@@ -33,8 +34,10 @@ struct DisplayStats {
 
 class DesktopHost {
 public:
-    explicit DesktopHost(const DesktopSettings& settings)
+    // `memoryPath`: where the window is remembered when it closes; empty: nowhere.
+    DesktopHost(const DesktopSettings& settings, std::string memoryPath)
         : settings_(settings),
+          memoryPath_(std::move(memoryPath)),
           wakeEvent_(SDL_RegisterEvents(1)),
           machine_(settings.tail, clock_, BiosClock::localTimeSinceMidnight(), [this] { wake(); }),
           music_(settings.music, settings.volumeDb),
@@ -56,8 +59,10 @@ private:
     void drawLatest(bool force);
     void printStats() const;
     void saveScreen() const;
+    void closeWindow();
 
     const DesktopSettings& settings_;
+    const std::string memoryPath_;
     SystemMonotonicClock clock_;
     Uint32 wakeEvent_;
     std::atomic<bool> wakePending_{false};
@@ -134,9 +139,21 @@ void DesktopHost::syncWindow() {
             machine_.windowReady(false);
         }
     } else if (!wanted && window_) {
-        window_.reset();
-        display_.closed = clock_.now();
+        closeWindow();
     }
+}
+
+// The window as it was is kept for the next run.
+void DesktopHost::closeWindow() {
+    if (!memoryPath_.empty()) {
+        try {
+            saveWindowMemory(memoryPath_, window_->remembered());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vexil: the window is not remembered: %s\n", e.what());
+        }
+    }
+    window_.reset();
+    display_.closed = clock_.now();
 }
 
 void DesktopHost::drawLatest(bool force) {
@@ -194,10 +211,7 @@ int DesktopHost::run() {
     }
     SDL_WaitThread(introThread, nullptr);
     music_.shutDown();
-    if (window_) {
-        window_.reset();
-        display_.closed = clock_.now();
-    }
+    if (window_) closeWindow();
     if (windowFailure_) {
         std::fprintf(stderr, "vexil: %s; --headless runs the intro without a display\n", windowFailure_->c_str());
         return 2;
@@ -244,7 +258,7 @@ bool showsNothing(const char* driver) {
 
 }  // namespace
 
-int runDesktop(const DesktopSettings& settings) {
+int runDesktop(const DesktopSettings& commandLine) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::string failure;
     {
@@ -261,9 +275,19 @@ int runDesktop(const DesktopSettings& settings) {
                      failure.c_str());
         return 2;
     }
+    // What the window remembers, where the command line leaves it open.
+    DesktopSettings settings = commandLine;
+    const std::string memoryPath = settings.rememberWindow ? windowMemoryPath() : std::string();
+    if (!memoryPath.empty()) {
+        const LoadedMemory loaded = loadWindowMemory(memoryPath);
+        if (!loaded.problem.empty()) {
+            std::fprintf(stderr, "vexil: ignoring %s: %s\n", memoryPath.c_str(), loaded.problem.c_str());
+        }
+        applyWindowMemory(loaded.memory, settings);
+    }
     int code = 0;
     {
-        auto host = std::make_unique<DesktopHost>(settings);
+        auto host = std::make_unique<DesktopHost>(settings, memoryPath);
         code = host->run();
     }
     SDL_Quit();

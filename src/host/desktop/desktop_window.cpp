@@ -1,5 +1,6 @@
 #include "host/desktop/desktop_window.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "host/desktop/gpu_presenter.h"
@@ -11,27 +12,52 @@ namespace {
 
 std::runtime_error sdlFailure(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
 
+// A remembered place is used only while some of the window would be on a
+// display: the displays may have changed since.
+bool onSomeDisplay(int x, int y, int w, int h) {
+    const SDL_Rect window{x, y, w, h};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        SDL_Rect overlap{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&window, &bounds, &overlap) &&
+            overlap.w >= 64 && overlap.h >= 64) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-DesktopWindow::DesktopWindow(const WindowSettings& settings) {
+DesktopWindow::DesktopWindow(const WindowSettings& settings) : settings_(settings) {
     // Without this SDL 2.26 builds the window surface on its GL renderer, which
     // costs a software rasteriser many times the plain surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("VEXIL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
-                               flags);
+    const int w = settings.width.value_or(kDefaultWidth);
+    const int h = settings.height.value_or(kDefaultHeight);
+    const bool placed = settings.x && settings.y && onSomeDisplay(*settings.x, *settings.y, w, h);
+    window_ = SDL_CreateWindow("VEXIL", placed ? *settings.x : SDL_WINDOWPOS_CENTERED,
+                               placed ? *settings.y : SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) throw sdlFailure("cannot open the window");
+    windowed_.width = w;
+    windowed_.height = h;
+    if (placed) {
+        windowed_.x = settings.x;
+        windowed_.y = settings.y;
+    }
     SDL_SetWindowMinimumSize(window_, 160, 100);
     if (settings.render != RenderPath::Surface) {
-        presenter_ = GpuPresenter::create(window_, settings.scale, settings.aspect, settings.render == RenderPath::Auto);
+        presenter_ = GpuPresenter::create(window_, settings.scale, settings.aspect, settings.filter,
+                                          settings.render == RenderPath::Auto);
         if (!presenter_ && settings.render == RenderPath::Gpu) {
             const std::string why = SDL_GetError();
             SDL_DestroyWindow(window_);
             throw std::runtime_error("no GPU renderer for the window: " + why);
         }
     }
-    if (!presenter_) presenter_ = std::make_unique<SurfacePresenter>(window_, settings.scale, settings.aspect);
+    if (!presenter_) presenter_ = std::make_unique<SurfacePresenter>(window_, settings.scale, settings.aspect, settings.filter);
     SDL_ShowWindow(window_);
 }
 
@@ -40,8 +66,27 @@ DesktopWindow::~DesktopWindow() {
     SDL_DestroyWindow(window_);
 }
 
+WindowMemory DesktopWindow::remembered() const {
+    WindowMemory memory = windowed_;
+    memory.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!*memory.fullscreen) {
+        int w = 0, h = 0, x = 0, y = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GetWindowPosition(window_, &x, &y);
+        memory.width = std::clamp(w, kMinRememberedWidth, kMaxRememberedSide);
+        memory.height = std::clamp(h, kMinRememberedHeight, kMaxRememberedSide);
+        memory.x = x;
+        memory.y = y;
+    }
+    memory.scale = settings_.scale;
+    memory.aspect = settings_.aspect;
+    memory.filter = settings_.filter;
+    return memory;
+}
+
 void DesktopWindow::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) windowed_ = remembered();
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     invalidated_ = true;
 }

@@ -9,6 +9,7 @@
 
 #include "host/desktop/desktop_settings.h"
 #include "host/desktop/presenter.h"
+#include "host/desktop/window_memory.h"
 
 namespace vexil::host {
 
@@ -28,13 +29,17 @@ public:
     // The drawable changed size or lost its contents: the next show redraws it all.
     void invalidate() { invalidated_ = true; }
     void toggleFullscreen();
+    // What the next run's window starts from.
+    WindowMemory remembered() const;
 
     Uint32 id() const { return SDL_GetWindowID(window_); }
     // "gpu (opengl)" or "surface", and whether vsync paces the presents.
     std::string pathName() const { return presenter_->name(); }
 
 private:
+    WindowSettings settings_;
     SDL_Window* window_ = nullptr;
+    WindowMemory windowed_;  // the size and place before full screen
     std::unique_ptr<Presenter> presenter_;
     bool invalidated_ = true;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/desktop/crt_pattern.h"
 #include "host/desktop/picture_placement.h"
 
 namespace vexil::host {
@@ -57,13 +58,13 @@ SDL_Rect toSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 }  // namespace
 
 std::unique_ptr<GpuPresenter> GpuPresenter::create(SDL_Window* window, ScaleMode scale, AspectMode aspect,
-                                                   bool requireHardware) {
+                                                   PictureFilter filter, bool requireHardware) {
     if (requireHardware && !hasGpuDevice()) {
         SDL_SetError("no GPU device");
         return nullptr;
     }
     if (requireHardware && !glHasHardware()) return nullptr;
-    std::unique_ptr<GpuPresenter> gpu(new GpuPresenter(scale, aspect));
+    std::unique_ptr<GpuPresenter> gpu(new GpuPresenter(scale, aspect, filter));
     gpu->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!gpu->renderer_) return nullptr;
     SDL_RendererInfo info{};
@@ -78,6 +79,7 @@ std::unique_ptr<GpuPresenter> GpuPresenter::create(SDL_Window* window, ScaleMode
 }
 
 GpuPresenter::~GpuPresenter() {
+    scanLines_.release();
     if (sharpTexture_) SDL_DestroyTexture(sharpTexture_);
     if (screenTexture_) SDL_DestroyTexture(screenTexture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -95,10 +97,13 @@ bool GpuPresenter::show(const ScreenPicture& picture, bool) {
     int pitch = 0;
     if (SDL_LockTexture(screenTexture_, nullptr, &pixels, &pitch) == 0) {
         const ColourTable colours = windowColours(picture.palette, nullptr);
+        const bool glow = filter_ == PictureFilter::Crt;
         for (int y = 0; y < kScreenHeight; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+            std::uint32_t* wide = glow ? plainRow_.data() : row;
             const std::uint8_t* src = picture.pixels.data() + y * kScreenWidth;
-            for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[src[x]];
+            for (int x = 0; x < kScreenWidth; ++x) wide[x] = colours[src[x]];
+            if (glow) crtGlowRow(plainRow_.data(), row, kScreenWidth);
         }
         SDL_UnlockTexture(screenTexture_);
     }
@@ -122,6 +127,7 @@ bool GpuPresenter::show(const ScreenPicture& picture, bool) {
     } else {
         SDL_RenderCopy(renderer_, screenTexture_, nullptr, &target);
     }
+    if (filter_ == PictureFilter::Crt) scanLines_.draw(renderer_, target);
     SDL_RenderPresent(renderer_);
     return true;
 }

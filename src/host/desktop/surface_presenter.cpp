@@ -20,7 +20,7 @@ void SurfacePresenter::layOut() {
     if (surface->format->BytesPerPixel != 4) {
         shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surfaceW_, surfaceH_, 32, SDL_PIXELFORMAT_XRGB8888);
     }
-    scaler_.configure(placePicture(surfaceW_, surfaceH_, scale_, aspect_), scale_);
+    scaler_.configure(placePicture(surfaceW_, surfaceH_, scale_, aspect_), scale_, filter_);
 }
 
 bool SurfacePresenter::show(const ScreenPicture& picture, bool everything) {

@@ -2,7 +2,7 @@
 // The window through its plain surface, for machines without a GPU: the
 // SoftwareScaler writes the picture into it in one pass, and only the rows
 // that changed go out. A GL renderer on a software rasteriser costs many
-// times more.
+// times more. The CRT look is drawn by the scaler as it goes.
 #include <SDL.h>
 
 #include <string>
@@ -16,8 +16,8 @@ namespace vexil::host {
 
 class SurfacePresenter final : public Presenter {
 public:
-    SurfacePresenter(SDL_Window* window, ScaleMode scale, AspectMode aspect)
-        : window_(window), scale_(scale), aspect_(aspect) {}
+    SurfacePresenter(SDL_Window* window, ScaleMode scale, AspectMode aspect, PictureFilter filter)
+        : window_(window), scale_(scale), aspect_(aspect), filter_(filter) {}
     ~SurfacePresenter() override;
     SurfacePresenter(const SurfacePresenter&) = delete;
     SurfacePresenter& operator=(const SurfacePresenter&) = delete;
@@ -31,6 +31,7 @@ private:
     SDL_Window* window_;
     ScaleMode scale_;
     AspectMode aspect_;
+    PictureFilter filter_;
     SDL_Surface* shadow_ = nullptr;  // 32-bit stand-in when the window's own is not
     SoftwareScaler scaler_;
     std::vector<SDL_Rect> rects_;
