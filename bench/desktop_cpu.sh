@@ -5,7 +5,7 @@
 # measures 20 s. Reports the process's CPU use (user + sys seconds per second,
 # all its threads) and the refresh rate from the --stats line.
 #
-# Usage: bench/desktop_cpu.sh [VEXIL_BINARY] [EXTRA_OPTION]...
+# Usage: bench/desktop_cpu.sh [VEXIL_BINARY] [EXTRA_OPTION]...   (e.g. --filter=crt)
 # Targets: 70.09 +/- 0.1 refreshes/s, under 0.05 CPU s/s.
 set -eu
 
@@ -23,7 +23,7 @@ work=$(mktemp -d)
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb
 
-DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$VEXIL" --stats "$@" N >"$work/out" 2>"$work/err" &
+DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$VEXIL" --stats --no-config "$@" N >"$work/out" 2>"$work/err" &
 vexil_pid=$!
 
 ticks=$(getconf CLK_TCK)

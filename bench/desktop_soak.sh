@@ -18,7 +18,7 @@ work=$(mktemp -d)
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb
 
-DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$VEXIL" --stats N >"$work/out" 2>"$work/err" &
+DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$VEXIL" --stats --no-config N >"$work/out" 2>"$work/err" &
 vexil_pid=$!
 
 elapsed=0
