@@ -192,12 +192,14 @@ bool bandBlue(const Rgb& p) { return p.r < 10 && p.g < 10 && p.b > 30; }
 bool grey(const Rgb& p) { return p.r > 40 && std::abs(p.r - p.g) < 24 && std::abs(p.g - p.b) < 24; }
 bool dark(const Rgb& p) { return p.r < 16 && p.g < 16 && p.b < 16; }
 
-// A keystroke through XTEST, to the window that has the focus.
-void typeKey(const XServer& x, Window window) {
+// Keystrokes through XTEST, to the window that has the focus, by xdotool's names.
+void typeKeys(const XServer& x, Window window, const std::string& keys) {
     const std::string command = "DISPLAY=" + x.name() + " xdotool windowfocus " + std::to_string(window) +
-                                " key space >/dev/null 2>&1";
+                                " key " + keys + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
+
+void typeKey(const XServer& x, Window window) { typeKeys(x, window, "space"); }
 
 // What a window manager sends when the close button is pressed.
 void pressCloseButton(Display* d, Window window) {
@@ -477,6 +479,38 @@ TEST_F(DesktopBinary, TheCrtFilterDrawsScanLinesOnBothPaths) {
             EXPECT_EQ(*code, 0) << path << " " << filter << ": " << err();
         }
     }
+}
+
+TEST_F(DesktopBinary, PauseAndTheSoundKeysNeverReachTheIntro) {
+    const pid_t pid = start({"N", "--render=surface"});
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    std::this_thread::sleep_for(2s);
+    typeKeys(x_, window, "Pause");
+    std::this_thread::sleep_for(300ms);
+    const Screenshot held = grab(x_.display(), window);
+    std::this_thread::sleep_for(1s);
+    const Screenshot later = grab(x_.display(), window);
+    EXPECT_TRUE(held.pixels.size() == later.pixels.size() &&
+                std::equal(held.pixels.begin(), held.pixels.end(), later.pixels.begin(),
+                           [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
+        << "the picture moved while paused";
+    // The key that goes on, and the sound keys, leave the running phase running.
+    typeKeys(x_, window, "space ctrl+m ctrl+m ctrl+minus ctrl+equal ctrl+plus");
+    std::this_thread::sleep_for(1500ms);  // longer than the closing phase would take
+    const Screenshot running = grab(x_.display(), window);
+    EXPECT_GT(running.rowsMostly(704, 720, bandBlue), 0.5) << "the band sank: a key reached the intro";
+    EXPECT_FALSE(running.pixels.size() == later.pixels.size() &&
+                 std::equal(running.pixels.begin(), running.pixels.end(), later.pixels.begin(),
+                            [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
+        << "the show did not go on";
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_EQ(err(),
+              "vexil: paused; any key goes on\nvexil: muted\nvexil: sound on, volume +0.0 dB\n"
+              "vexil: volume -3.0 dB\nvexil: volume +0.0 dB\nvexil: volume +3.0 dB\n");
 }
 
 }  // namespace
