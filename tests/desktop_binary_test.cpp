@@ -396,6 +396,16 @@ struct Geometry {
     bool operator==(const Geometry&) const = default;
 };
 
+std::string titleOf(Display* d, Window window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(d, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
 Geometry geometryOf(Display* d, Window window) {
     XWindowAttributes a{};
     XGetWindowAttributes(d, window, &a);
@@ -505,6 +515,7 @@ TEST_F(DesktopBinary, PauseAndTheSoundKeysNeverReachTheIntro) {
     std::this_thread::sleep_for(2s);
     typeKeys(x_, window, "Pause");
     std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(titleOf(x_.display(), window), "VEXIL (paused)");
     const Screenshot held = grab(x_.display(), window);
     std::this_thread::sleep_for(1s);
     const Screenshot later = grab(x_.display(), window);
@@ -515,6 +526,7 @@ TEST_F(DesktopBinary, PauseAndTheSoundKeysNeverReachTheIntro) {
     // The key that goes on, and the sound keys, leave the running phase running.
     typeKeys(x_, window, "space ctrl+m ctrl+m ctrl+minus ctrl+equal ctrl+plus");
     std::this_thread::sleep_for(1500ms);  // longer than the closing phase would take
+    EXPECT_EQ(titleOf(x_.display(), window), "VEXIL");
     const Screenshot running = grab(x_.display(), window);
     EXPECT_GT(running.rowsMostly(704, 720, bandBlue), 0.5) << "the band sank: a key reached the intro";
     EXPECT_FALSE(running.pixels.size() == later.pixels.size() &&

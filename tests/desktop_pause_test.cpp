@@ -142,9 +142,11 @@ struct KeyBench {
     int fullscreens = 0;
     int pictures = 0;
     std::vector<std::string> told;
+    std::vector<bool> pauses;  // each pause's beginning and end, as the window is told
     vexil::host::HostKeys keys{machine, level, false,
                                {[this] { ++fullscreens; }, [this] { ++pictures; },
-                                [this](const std::string& line) { told.push_back(line); }}};
+                                [this](const std::string& line) { told.push_back(line); },
+                                [this](bool paused) { pauses.push_back(paused); }}};
 
     // The keystrokes that reached the intro's buffer.
     std::vector<std::uint16_t> typed() {
@@ -224,6 +226,7 @@ TEST(HostKeys, PauseHoldsTheShowAndTheNextKeyGoesOnWithoutReachingTheIntro) {
     bench.keys.keyDown(keysym(SDLK_PAUSE, SDL_SCANCODE_PAUSE), false);
     EXPECT_FALSE(bench.machine.paused());
     EXPECT_TRUE(bench.typed().empty());
+    EXPECT_EQ(bench.pauses, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST(HostKeys, LosingTheFocusPausesOnlyWhenAskedFor) {

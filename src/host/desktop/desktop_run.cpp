@@ -48,7 +48,10 @@ public:
                  [this] {
                      if (hasShown_) saveScreen();
                  },
-                 [](const std::string& line) { std::fprintf(stderr, "vexil: %s\n", line.c_str()); }}) {}
+                 [](const std::string& line) { std::fprintf(stderr, "vexil: %s\n", line.c_str()); },
+                 [this](bool paused) {
+                     if (window_) window_->showPaused(paused);
+                 }}) {}
 
     int run();
 

@@ -29,6 +29,8 @@ public:
     // The drawable changed size or lost its contents: the next show redraws it all.
     void invalidate() { invalidated_ = true; }
     void toggleFullscreen();
+    // The title says so while the show is paused.
+    void showPaused(bool paused) { SDL_SetWindowTitle(window_, paused ? "VEXIL (paused)" : "VEXIL"); }
     // What the next run's window starts from.
     WindowMemory remembered() const;
 

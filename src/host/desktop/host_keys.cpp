@@ -62,6 +62,7 @@ void HostKeys::pause(Cause cause) {
     machine_.pause();
     level_.hold(true);
     actions_.tell("paused; any key goes on");
+    if (actions_.pausedChanged) actions_.pausedChanged(true);
 }
 
 void HostKeys::resume() {
@@ -69,6 +70,7 @@ void HostKeys::resume() {
     cause_ = Cause::None;
     level_.hold(false);
     machine_.resume();
+    if (actions_.pausedChanged) actions_.pausedChanged(false);
 }
 
 void HostKeys::focusLost() {

@@ -20,6 +20,8 @@ public:
         std::function<void()> saveScreen;
         // One line for the user about what a key did.
         std::function<void(const std::string&)> tell;
+        // A pause began (true) or ended (false).
+        std::function<void(bool)> pausedChanged;
     };
 
     HostKeys(DesktopMachine& machine, SoundLevel& level, bool pauseOnFocusLoss, Actions actions);
