@@ -77,6 +77,11 @@ void killAndReap(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// A window that XQueryTree listed may be gone by the time it is asked for its
+// name or picture (the last run's, closing): Xlib's default handler would end
+// the test there, and the caller sees the failed request's result instead.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 // An X server on a display number it picks itself.
 class XServer {
 public:
@@ -96,6 +101,7 @@ public:
         if (number.empty()) return;
         name_ = ":" + number;
         display_ = XOpenDisplay(name_.c_str());
+        XSetErrorHandler(ignoreXErrors);
     }
     ~XServer() {
         if (display_) XCloseDisplay(display_);
@@ -139,6 +145,17 @@ Window findWindow(Display* d, const char* title, std::chrono::milliseconds timeo
         std::this_thread::sleep_for(20ms);
     } while (Clock::now() < deadline);
     return 0;
+}
+
+// Waits until no window of the name is viewable: a closed run's may linger
+// for a moment after its process has gone.
+bool windowGone(Display* d, const char* title, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (findWindow(d, title, 0ms) != 0) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 struct Rgb {
@@ -504,6 +521,7 @@ TEST_F(DesktopBinary, TheCrtFilterDrawsScanLinesOnBothPaths) {
             const auto code = finish(pid, 5s);
             ASSERT_TRUE(code.has_value());
             EXPECT_EQ(*code, 0) << path << " " << filter << ": " << err();
+            ASSERT_TRUE(windowGone(x_.display(), "VEXIL", 5s));
         }
     }
 }
