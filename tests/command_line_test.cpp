@@ -149,6 +149,12 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
         {"--volume=-6dB"},
         {"--volume=++3"},
         {"--volume=1e1"},
+        {"--volume=.5"},
+        {"--volume=5."},
+        {"--volume=-"},
+        {"--volume=+-3"},
+        {"--volume=99999999999999999999"},
+        {"--volume=-6,5"},
         {"--no-config=yes"},
     };
     for (const auto& args : bad) {

@@ -110,18 +110,36 @@ Enum parseChoice(std::string_view name, std::string_view text, const std::array<
                      choiceList(table) + ")");
 }
 
-// Decibels from the song's own level: a number, a fraction allowed.
-double parseVolume(std::string_view text) {
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+// A decimal number as people write one: a sign if need be, whole digits and
+// perhaps a fraction after a point; no exponent, no words. By hand, since not
+// every standard library the intro is built with reads doubles.
+std::optional<double> parseDecimal(std::string_view text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) ++i;
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    if (!digit(i)) return std::nullopt;
     double value = 0;
-    const auto* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::fixed);
-    if (digits.empty() || digits.front() == '+' || ec != std::errc() || ptr != end || !(value >= kMinVolumeDb) ||
-        !(value <= kMaxVolumeDb)) {
+    for (; digit(i); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 1e6) return std::nullopt;  // far out of any range, and no overflow
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digit(i)) return std::nullopt;
+        for (double place = 0.1; digit(i); ++i, place /= 10) value += (text[i] - '0') * place;
+    }
+    if (i != text.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+// Decibels from the song's own level.
+double parseVolume(std::string_view text) {
+    const std::optional<double> value = parseDecimal(text);
+    if (!value || *value < kMinVolumeDb || *value > kMaxVolumeDb) {
         throw UsageError("bad value for --volume: '" + printable(text) + "' (dB from -60 to +12, such as -6)");
     }
-    return value;
+    return *value;
 }
 
 struct OptionRule {
