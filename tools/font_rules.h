@@ -1,0 +1,52 @@
+#pragma once
+// The rules every glyph grid of data/font/ keeps, so that the 36 letters and
+// digits stay one typeface: the layout of the strip, the cap height, the
+// ball at its place without filling a counter, an even weight, the metal
+// ramp across the strokes and hairlines bright enough to read.
+//
+// A grid file holds one glyph: 15 lines of 14 characters, '.' for a
+// transparent pixel and a hex digit 2..f for a value; lines that start with
+// '#' and empty lines are comments. Every fault is reported as
+// "FILE:LINE: what", LINE being the grid row's line in the file.
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "text/font.h"
+
+namespace vexil::fontrules {
+
+struct Grid {
+    std::array<std::array<std::uint8_t, Font::kCellWidth>, Font::kCellHeight> pixels{};
+    // The file line of each grid row, for messages.
+    std::array<int, Font::kCellHeight> lines{};
+    std::string file;
+
+    int at(int row, int column) const {
+        if (row < 0 || row >= Font::kCellHeight || column < 0 || column >= Font::kCellWidth) return 0;
+        return pixels[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+};
+
+// The file names of the cells, in Charset order.
+extern const std::array<const char*, Font::kCells> kGlyphFiles;
+
+// Every letter and digit but the M and the W carries this many stroke
+// pixels (greys 8..15), so no glyph looks bolder than its neighbours; the
+// widest two may carry up to kWideInkMost.
+inline constexpr int kInkLeast = 64;
+inline constexpr int kInkMost = 96;
+inline constexpr int kWideInkMost = 110;
+
+// Reads one grid; a malformed one gives its faults and an empty grid.
+Grid readGrid(std::istream& in, const std::string& file, std::vector<std::string>& faults);
+
+// The faults of cell k's grid against the rules; none for a good glyph.
+std::vector<std::string> checkGlyph(int cell, const Grid& grid);
+
+// Stroke pixels of a glyph: greys 8..15, the ball not counted.
+int strokePixels(const Grid& grid);
+
+}  // namespace vexil::fontrules
