@@ -1,8 +1,13 @@
 // The generated font strip against the rules of its layout: value range,
 // blank row 0 and column 13, the ball ornament at each glyph's place, the
-// star, the blank cells and each glyph's ink bounds.
+// star, the blank cells and each glyph's ink bounds; and the rules the font
+// generator holds each glyph grid to, against small grids that break them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
+#include "font_rules.h"
 #include "text/font.h"
 #include "text/glyph_placement.h"
 
@@ -49,11 +54,15 @@ TEST(Font, EveryCellKeepsItsLayout) {
             continue;
         }
         EXPECT_GE(top, 1) << "row 0 stays blank";
-        EXPECT_LE(right, k == Charset::position('u') ? 13 : 12) << "column 13 is the gap to the next cell";
+        EXPECT_LE(right, 12) << "column 13 is the gap to the next cell";
         EXPECT_EQ(left, p.inkLeft);
         EXPECT_EQ(right, p.inkRight);
         EXPECT_EQ(top, p.inkTop);
         EXPECT_EQ(bottom, p.inkBottom);
+        if (k != kStarCell) {
+            EXPECT_EQ(top, 1) << "letters and digits share one cap height";
+            EXPECT_EQ(bottom, 14) << "letters and digits share one baseline";
+        }
         if (p.ballColumn < 0) continue;
         // The ball sprite's pixels, cut at column 13 and below row 14.
         for (int i = 0; i < 5; ++i) {
@@ -80,6 +89,123 @@ TEST(Font, CharsetFindsCellsAndSendsEverythingElseToTheBlankCell) {
     for (const int b : {0, int{'?'}, int{'A'}, int{'Q'}, 1, 255, 128}) EXPECT_EQ(Charset::position(static_cast<std::uint8_t>(b)), 38) << b;
     // Cell 38 reaches past the stored strip in its last row and is blank there too.
     for (int c = 0; c < 14; ++c) EXPECT_EQ(Font::pixel(38, 14, c), 0);
+}
+
+// A good H, as the generator wants one: stems shaded 9, 13, 11 across, the
+// bar 10 over 12, highlights at the joins, the ball in the upper counter.
+const char* const kGoodH =
+    "# fixture\n"
+    "..............\n"
+    ".9db......9db.\n"
+    ".9db......9db.\n"
+    ".9db...77.9db.\n"
+    ".9db.765479db.\n"
+    ".9db.653379db.\n"
+    ".9db.7224.9db.\n"
+    ".9eb..77..9db.\n"
+    ".9abaaaaaafba.\n"
+    ".9abcccccceba.\n"
+    ".9db......9db.\n"
+    ".9db......9db.\n"
+    ".9db......9db.\n"
+    ".9db......9db.\n"
+    ".9db......9db.\n";
+
+using Rows = std::vector<std::string>;
+
+Rows goodRows() {
+    Rows rows;
+    std::istringstream in(kGoodH);
+    for (std::string line; std::getline(in, line);) {
+        if (line[0] != '#') rows.push_back(line);
+    }
+    return rows;
+}
+
+std::vector<std::string> faultsOf(const Rows& rows, int cell = Charset::position('h')) {
+    std::string text = "# fixture\n";
+    for (const std::string& row : rows) text += row + "\n";
+    std::istringstream in(text);
+    std::vector<std::string> faults;
+    const fontrules::Grid grid = fontrules::readGrid(in, "h.txt", faults);
+    if (!faults.empty()) return faults;
+    return fontrules::checkGlyph(cell, grid);
+}
+
+TEST(FontRules, AGoodGlyphPasses) { EXPECT_TRUE(faultsOf(goodRows()).empty()); }
+
+struct BadGrid {
+    const char* what;
+    std::function<void(Rows&)> breakIt;
+    // The fault names this file line (the fixture's row r is line r + 2)...
+    int line;
+    // ...and says this.
+    const char* says;
+    int cell = Charset::position('h');
+};
+
+TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
+    const BadGrid cases[] = {
+        {"a row one pixel short", [](Rows& g) { g[5].pop_back(); }, 7, "a grid row is 14 characters"},
+        {"a letter that is no value", [](Rows& g) { g[3][2] = 'x'; }, 5, "'x' is not '.' or 2..f"},
+        {"sixteen rows", [](Rows& g) { g.push_back(g[14]); }, 17, "more than 15 grid rows"},
+        {"ink on row 0", [](Rows& g) { g[0][2] = 'b'; }, 2, "row 0 stays blank"},
+        {"ink in column 13", [](Rows& g) { g[11][13] = 'b'; }, 13, "column 13 stays blank"},
+        {"ink left of the glyph's columns", [](Rows& g) { g[12][0] = 'b'; }, 3, "ink spans columns 0..12"},
+        {"a short letter (top at row 2)", [](Rows& g) { g[1] = g[0]; }, 4, "the glyph's top is row 2"},
+        {"a letter above the baseline (foot at row 13)", [](Rows& g) { g[14] = g[0]; }, 15,
+         "the glyph's foot is row 13"},
+        {"the ball one column to the left",
+         [](Rows& g) {
+             g[3] = ".9db..77..9db.";
+             g[4] = ".9db76547.9db.";
+             g[5] = ".9db65337.9db.";
+             g[6] = ".9db7224..9db.";
+             g[7] = ".9eb.77...9db.";
+         },
+         5, "column 8 holds 0, the ball sprite needs 7 (its place is column 5, row 3)"},
+        {"a ball colour off the ball", [](Rows& g) { g[12][6] = '3'; }, 14, "ball colour 3 at column 6 lies outside the ball"},
+        {"grey 8 in a letter", [](Rows& g) { g[12][1] = '8'; }, 14, "grey 8 at column 1: strokes are shaded 9..15"},
+        {"the ball filling a closed counter", [](Rows& g) { g[1] = g[2] = ".9dbbbbbbb9db."; }, 5,
+         "the ball fills 18 of the 30 pixels of the counter"},
+        {"a heavy letter", [](Rows& g) { g[11] = g[12] = ".9dbcccccc9db."; }, 3, "108 stroke pixels"},
+        {"a dark hairline standing alone", [](Rows& g) { g[12] = ".9db.aa...9db."; }, 14,
+         "grey 10 at column 5 has no brighter neighbour"},
+        {"no grey 9 anywhere",
+         [](Rows& g) {
+             for (auto& row : g) std::replace(row.begin(), row.end(), '9', 'a');
+         },
+         3, "grey 9 is used 0 times"},
+        {"a highlight on a stroke's edge", [](Rows& g) { g[12][1] = 'e'; }, 14,
+         "highlight 14 at column 1 lies on a stroke's edge"},
+        {"no highlight",
+         [](Rows& g) {
+             for (auto& row : g) std::replace(row.begin(), row.end(), 'e', 'd'), std::replace(row.begin(), row.end(), 'f', 'd');
+         },
+         3, "0 highlight pixels"},
+        {"ink in the space's cell", [](Rows& g) { g[6][6] = 'b'; }, 3, "this cell stays blank", Charset::position(' ')},
+        {"a star in ball colours",
+         [](Rows& g) {
+             g = Rows(15, "..............");
+             g[3] = "8..........8..";
+             g[13] = "..3b....b9....";
+         },
+         15, "the star is drawn in greys 8..13 only, not 3", kStarCell},
+    };
+    for (const BadGrid& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        Rows rows = goodRows();
+        bad.breakIt(rows);
+        const std::vector<std::string> faults = faultsOf(rows, bad.cell);
+        const std::string wanted = "h.txt:" + std::to_string(bad.line) + ": ";
+        bool found = false;
+        for (const std::string& fault : faults) {
+            found = found || (fault.rfind(wanted, 0) == 0 && fault.find(bad.says) != std::string::npos);
+        }
+        std::string all;
+        for (const std::string& fault : faults) all += "\n  " + fault;
+        EXPECT_TRUE(found) << "wanted " << wanted << "..." << bad.says << ", got:" << all;
+    }
 }
 
 }  // namespace

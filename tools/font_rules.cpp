@@ -82,7 +82,7 @@ private:
     }
 
     // The strip's layout: blank cells, row 0 and column 13 blank, the ink
-    // inside the columns the placement table gives the glyph.
+    // across the columns the placement table gives the glyph.
     void layout() {
         int left, right, top, bottom;
         bounds(left, right, top, bottom);
@@ -101,14 +101,16 @@ private:
                           ", the placement table wants " + std::to_string(p_.inkLeft) + ".." +
                           std::to_string(p_.inkRight));
         }
-        if (top != p_.inkTop || bottom != p_.inkBottom) {
-            fail(top, "ink spans rows " + std::to_string(top) + ".." + std::to_string(bottom) +
-                          ", the placement table wants " + std::to_string(p_.inkTop) + ".." +
-                          std::to_string(p_.inkBottom));
-        }
     }
 
     void star() {
+        int left, right, top, bottom;
+        bounds(left, right, top, bottom);
+        if (top != p_.inkTop || bottom != p_.inkBottom) {
+            fail(top, "the star spans rows " + std::to_string(top) + ".." + std::to_string(bottom) +
+                          ", the placement table wants " + std::to_string(p_.inkTop) + ".." +
+                          std::to_string(p_.inkBottom));
+        }
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 const int v = g_.at(r, c);

@@ -1,11 +1,14 @@
-// Draws the Font's contact sheet: every cell of the strip, and a few lines
-// set at the typewriter's 14-pixel pitch, through the intro's palette at 4x.
+// Draws the Font's contact sheets through the intro's palette: every cell of
+// the strip and a few lines set at the typewriter's 14-pixel pitch at 4x, or
+// with --large every cell at 12x on a faint pixel grid, for judging the
+// artwork pixel by pixel.
 //
-//   font_sheet OUTPUT.png
+//   font_sheet [--large] OUTPUT.png
 #include <png.h>
 
 #include <array>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,21 +58,7 @@ void typeLine(Picture& picture, std::string_view text, int y) {
     }
 }
 
-bool writePng(const char* path, const Picture& picture) {
-    PaletteTable table;
-    table.build();
-    const auto& entries = table.entries();
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth * kZoom * kHeight * kZoom * 3));
-    for (int y = 0; y < kHeight * kZoom; ++y) {
-        for (int x = 0; x < kWidth * kZoom; ++x) {
-            const std::size_t reg = picture[static_cast<std::size_t>((y / kZoom) * kWidth + x / kZoom)];
-            for (std::size_t k = 0; k < 3; ++k) {
-                const std::uint8_t v = reg < PaletteTable::kEntries ? entries[reg * 3 + k] : 0;
-                rgb[(static_cast<std::size_t>(y) * kWidth * kZoom + static_cast<std::size_t>(x)) * 3 + k] =
-                    host::widenComponent(v);
-            }
-        }
-    }
+bool writeRgb(const char* path, const std::vector<std::uint8_t>& rgb, int width, int height) {
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -80,39 +69,100 @@ bool writePng(const char* path, const Picture& picture) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth * kZoom, kHeight * kZoom, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < kHeight * kZoom; ++y) {
-        png_write_row(png, &rgb[static_cast<std::size_t>(y) * kWidth * kZoom * 3]);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, &rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3]);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
 }
 
+// The colour of palette register reg, 8 bits a component.
+std::array<std::uint8_t, 3> colour(const PaletteTable& table, std::size_t reg) {
+    std::array<std::uint8_t, 3> rgb{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        rgb[k] = reg < PaletteTable::kEntries ? host::widenComponent(table.entries()[reg * 3 + k]) : 0;
+    }
+    return rgb;
+}
+
+bool writePng(const char* path, const Picture& picture) {
+    PaletteTable table;
+    table.build();
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth * kZoom * kHeight * kZoom * 3));
+    for (int y = 0; y < kHeight * kZoom; ++y) {
+        for (int x = 0; x < kWidth * kZoom; ++x) {
+            const auto c = colour(table, picture[static_cast<std::size_t>((y / kZoom) * kWidth + x / kZoom)]);
+            for (std::size_t k = 0; k < 3; ++k) {
+                rgb[(static_cast<std::size_t>(y) * kWidth * kZoom + static_cast<std::size_t>(x)) * 3 + k] = c[k];
+            }
+        }
+    }
+    return writeRgb(path, rgb, kWidth * kZoom, kHeight * kZoom);
+}
+
+// Every cell at 12x, each pixel framed by a faint grid line, cells apart.
+bool writeLargeSheet(const char* path) {
+    constexpr int kLargeZoom = 12;
+    constexpr int kGap = 2 * kLargeZoom;
+    constexpr int kPitchX = Font::kCellWidth * kLargeZoom + kGap;
+    constexpr int kPitchY = Font::kCellHeight * kLargeZoom + kGap;
+    constexpr int kWidthLarge = kCellsPerRow * kPitchX + kGap;
+    constexpr int kRows = (Font::kCells + kCellsPerRow - 1) / kCellsPerRow;
+    constexpr int kHeightLarge = kRows * kPitchY + kGap;
+    constexpr std::array<std::uint8_t, 3> kGrid = {24, 24, 24};
+    PaletteTable table;
+    table.build();
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidthLarge) * kHeightLarge * 3, 0);
+    for (int k = 0; k < Font::kCells; ++k) {
+        const int x0 = kGap + (k % kCellsPerRow) * kPitchX;
+        const int y0 = kGap + (k / kCellsPerRow) * kPitchY;
+        for (int y = 0; y < Font::kCellHeight * kLargeZoom; ++y) {
+            for (int x = 0; x < Font::kCellWidth * kLargeZoom; ++x) {
+                const std::uint8_t v = Font::pixel(k, y / kLargeZoom, x / kLargeZoom);
+                const bool line = y % kLargeZoom == 0 || x % kLargeZoom == 0;
+                const auto c = v != 0 ? colour(table, v + 64u) : (line ? kGrid : std::array<std::uint8_t, 3>{});
+                const std::size_t o = (static_cast<std::size_t>(y0 + y) * kWidthLarge + static_cast<std::size_t>(x0 + x)) * 3;
+                for (std::size_t i = 0; i < 3; ++i) rgb[o + i] = c[i];
+            }
+        }
+    }
+    return writeRgb(path, rgb, kWidthLarge, kHeightLarge);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: font_sheet OUTPUT.png\n");
+    const bool large = argc == 3 && std::string(argv[1]) == "--large";
+    if (argc != 2 && !large) {
+        std::fprintf(stderr, "usage: font_sheet [--large] OUTPUT.png\n");
         return 2;
     }
-    Picture picture{};
-    for (int k = 0; k < Font::kCells; ++k) {
-        const int x = 12 + (k % kCellsPerRow) * kSheetPitchX;
-        const int y = 6 + (k / kCellsPerRow) * kSheetPitchY;
-        frameCell(picture, x, y);
-        drawCell(picture, k, x, y);
+    const char* output = argv[argc - 1];
+    bool written = false;
+    if (large) {
+        written = writeLargeSheet(output);
+    } else {
+        Picture picture{};
+        for (int k = 0; k < Font::kCells; ++k) {
+            const int x = 12 + (k % kCellsPerRow) * kSheetPitchX;
+            const int y = 6 + (k / kCellsPerRow) * kSheetPitchY;
+            frameCell(picture, x, y);
+            drawCell(picture, k, x, y);
+        }
+        int y = 72;
+        for (std::string_view line : {"abcdefghijklm", "nopqrstuvwxyz", "1234567890 .", "    .quenmordale.",
+                                      " .message networks.", "corvane productions", "  dzign  . corvane"}) {
+            typeLine(picture, line, y);
+            y += 15;
+        }
+        written = writePng(output, picture);
     }
-    int y = 72;
-    for (std::string_view line : {"abcdefghijklm", "nopqrstuvwxyz", "1234567890 .", "    .quenmordale.",
-                                  " .message networks.", "corvane productions", "  dzign  . corvane"}) {
-        typeLine(picture, line, y);
-        y += 15;
-    }
-    if (!writePng(argv[1], picture)) {
-        std::fprintf(stderr, "font_sheet: cannot write '%s'\n", argv[1]);
+    if (!written) {
+        std::fprintf(stderr, "font_sheet: cannot write '%s'\n", output);
         return 2;
     }
     return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Shades the font's glyph grids the one way the whole set is shaded.
 
-A glyph is drawn as a shape first: '#' (or any stroke grey) for ink, '.' for
+A glyph is drawn as a shape first: '*' (or any stroke grey) for ink, '.' for
 transparent, in its grid in data/font/. This script finds, for every ink
 pixel, the width of the stroke it lies in (the shorter of its horizontal and
 vertical runs) and its place across that width, and gives it the grey of the

@@ -1,0 +1,227 @@
+#!/usr/bin/python3
+"""How well the font reads, as an OCR engine's figure beside a plain font's.
+
+Sets every page of the intro and the end screen as the typewriter does (14 x 15
+pitch, lines of 15 rows, the first character at x = 14) from the glyph grids
+in a font folder, through the intro's palette on black, upscales it five
+times as the 1600 x 1200 video does, and asks tesseract to read it. The same
+words set in a plain monospace system font, scaled to the same cap height
+(14 pixels) in the same cells, are the ceiling. Then every letter and digit
+is set alone among random company, line after line, and counted as read or
+not.
+
+    tools/font_legibility.py [FONT_DIR] [--trials N] [--keep DIR]
+
+FONT_DIR defaults to data/font beside this script; point it at another
+checkout's data/font to measure that font. Needs tesseract-ocr and
+python3-pil (Debian packages). A tool for judging the artwork, not a test:
+the engine's exact output varies between its versions.
+"""
+import argparse
+import difflib
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+from PIL import Image, ImageDraw, ImageFont
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+CELL_W, CELL_H, ZOOM = 14, 15, 5
+ALPHABET = "abcdefghijklmnopqrstuvwxyz1234567890"
+# The palette's greys and teals for font values 2..15 (6-bit components).
+COLOURS = {2: (12, 44, 40), 3: (8, 40, 40), 4: (8, 28, 36), 5: (4, 24, 32), 6: (0, 4, 28), 7: (0, 8, 24),
+           8: (4, 4, 4), 9: (12, 12, 12), 10: (20, 20, 20), 11: (28, 28, 28), 12: (36, 36, 36),
+           13: (44, 44, 44), 14: (52, 52, 52), 15: (60, 60, 60)}
+PLAIN_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"
+
+
+def widen(v):
+    return (v << 2) | (v >> 4)
+
+
+def read_font(directory):
+    names = {c: c for c in ALPHABET}
+    names["."] = "star"
+    glyphs = {}
+    for ch, name in names.items():
+        rows = [line.rstrip("\n") for line in open(os.path.join(directory, name + ".txt"))
+                if line.strip() and not line.startswith("#")]
+        glyphs[ch] = [[0 if p == "." else int(p, 16) for p in row] for row in rows]
+    return glyphs
+
+
+def intro_texts():
+    """The pages and the end screen as lists of lines, from the intro's source."""
+    source = open(os.path.join(ROOT, "src/text/intro_texts.h")).read()
+    board = open(os.path.join(ROOT, "src/intro/board_settings.h")).read()
+    number = re.search(r'kBoardTelephone = "([^"]*)"', board).group(1)
+    phone = [" "] * 21
+    for f, t in zip((1, 2, 3, 5, 6, 7, 9, 10, 11, 12), (4, 5, 6, 8, 9, 10, 12, 13, 14, 15)):
+        phone[t] = number[f]
+    phone = "".join(phone)
+
+    def stream(function):
+        body = source[source.index(function):]
+        body = body[:body.index("\n}\n")]
+        pages, lines = [], []
+        for m in re.finditer(r'\.line\("([^"]*)"\)|\.line\(std::string_view\(kTelephoneLine|\.endOf(Page|Text)\(\)', body):
+            if m.group(0).startswith(".endOf"):
+                pages.append(lines)
+                lines = []
+            else:
+                lines.append(m.group(1) if m.group(1) is not None else phone)
+        return pages
+
+    return stream("buildIntroPages()"), stream("buildEndScreenText()")
+
+
+def set_lines(lines, draw_cell):
+    """A picture of the lines at the typewriter's pitch, upscaled."""
+    width = 320
+    height = CELL_H * (len(lines) + 1)
+    img = Image.new("RGB", (width, height), (0, 0, 0))
+    for row, line in enumerate(lines):
+        for col, ch in enumerate(line):
+            x = CELL_W * (col + 1)
+            if x + CELL_W > width:
+                break
+            draw_cell(img, ch, x, CELL_H * row + 7)
+    return img.resize((width * ZOOM, height * ZOOM), Image.NEAREST)
+
+
+def font_cell(glyphs):
+    def draw(img, ch, x, y):
+        g = glyphs.get(ch)
+        if not g:
+            return
+        px = img.load()
+        for r, row in enumerate(g):
+            for c, v in enumerate(row):
+                if v:
+                    px[x + c, y + r] = tuple(widen(k) for k in COLOURS[v])
+    return draw
+
+
+def plain_cell():
+    # The size whose capitals stand 14 pixels tall, like rows 1..14 of a cell.
+    size = 10
+    while True:
+        f = ImageFont.truetype(PLAIN_FONT, size + 1)
+        box = f.getbbox("H")
+        if box[3] - box[1] > 14:
+            break
+        size += 1
+    font = ImageFont.truetype(PLAIN_FONT, size)
+    top = font.getbbox("H")[1]
+    grey = tuple(widen(k) for k in COLOURS[12])
+
+    def draw(img, ch, x, y):
+        if ch.strip() == "":
+            return
+        d = ImageDraw.Draw(img)
+        ch = ch.upper()
+        w = font.getlength(ch)
+        d.text((x + (13 - w) / 2, y + 1 - top), ch, font=font, fill=grey)
+    return draw
+
+
+def ocr(img, keep=None, name=None):
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "page.png")
+        img.save(path)
+        if keep:
+            img.save(os.path.join(keep, name + ".png"))
+        out = subprocess.run(["tesseract", path, "stdout", "--psm", "6", "-c",
+                              "tessedit_char_whitelist=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"],
+                             capture_output=True, text=True, check=True).stdout
+    return out
+
+
+def letters(text):
+    return [c for c in text.upper() if c.isalnum()]
+
+
+def accuracy(expected, got):
+    e, g = letters(expected), letters(got)
+    m = difflib.SequenceMatcher(None, e, g, autojunk=False)
+    same = sum(b.size for b in m.get_matching_blocks())
+    return same, len(e)
+
+
+def binarised(img):
+    return img.convert("L").point(lambda v: 255 if v >= 64 else 0).convert("RGB")
+
+
+def pages_score(pictures, keep, label):
+    same = total = 0
+    for i, (img, text) in enumerate(pictures):
+        s, t = accuracy(text, ocr(img, keep, "%s-%02d" % (label, i)))
+        same += s
+        total += t
+    return 100.0 * same / total
+
+
+def single_glyph(draw, trials, seed, workers=4):
+    rng = random.Random(seed)
+    jobs = []
+    for ch in ALPHABET:
+        for _ in range(trials):
+            company = [rng.choice(ALPHABET) for _ in range(8)]
+            line = "".join(company[:4]) + ch + "".join(company[4:])
+            jobs.append((ch, line))
+
+    def run(job):
+        ch, line = job
+        got = letters(ocr(set_lines([line], draw)))
+        want = letters(line)
+        m = difflib.SequenceMatcher(None, want, got, autojunk=False)
+        for tag, a0, a1, b0, b1 in m.get_opcodes():
+            if a0 <= 4 < a1:
+                return ch, tag == "equal"
+        return ch, False
+
+    right = {ch: 0 for ch in ALPHABET}
+    with ThreadPoolExecutor(workers) as pool:
+        for ch, ok in pool.map(run, jobs):
+            right[ch] += ok
+    return {ch: 100.0 * n / trials for ch, n in right.items()}
+
+
+def main():
+    parser = argparse.ArgumentParser(description="OCR legibility of the font against a plain font")
+    parser.add_argument("font", nargs="?", default=os.path.join(ROOT, "data/font"))
+    parser.add_argument("--trials", type=int, default=10, help="specimens per glyph (10)")
+    parser.add_argument("--keep", help="write the pictures read into this folder")
+    args = parser.parse_args()
+    if args.keep:
+        os.makedirs(args.keep, exist_ok=True)
+    try:
+        glyphs = read_font(args.font)
+    except (OSError, ValueError) as e:
+        sys.exit("font_legibility: %s" % e)
+    pages, end = intro_texts()
+    texts = ["\n".join(p) for p in pages + end]
+    ours, plain = font_cell(glyphs), plain_cell()
+    results = {}
+    for label, draw in (("font", ours), ("plain", plain)):
+        pictures = [(set_lines(p, draw), t) for p, t in zip(pages + end, texts)]
+        results[label] = (pages_score(pictures, args.keep, label),
+                          pages_score([(binarised(i), t) for i, t in pictures], args.keep, label + "-bin"))
+    print("pages and end screen, characters read: font %.1f%% (binarised %.1f%%), plain %.1f%% (binarised %.1f%%)"
+          % (results["font"][0], results["font"][1], results["plain"][0], results["plain"][1]))
+    for label, draw in (("font", ours), ("plain", plain)):
+        single = single_glyph(draw, args.trials, 12)
+        mean = sum(single.values()) / len(single)
+        worst = sorted(single.items(), key=lambda kv: kv[1])[:8]
+        print("single glyphs in random company, %s: mean %.1f%%, below 80%%: %s; worst %s" % (
+            label, mean, "".join(c for c, v in single.items() if v < 80) or "none",
+            " ".join("%s %.0f%%" % kv for kv in worst)))
+
+
+if __name__ == "__main__":
+    main()
