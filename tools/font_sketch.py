@@ -39,9 +39,9 @@ BEHIND = {"8"}
 # top) to its lit side.
 PROFILE = {
     1: [11],
-    2: [10, 12],
-    3: [9, 13, 11],
-    4: [9, 11, 13, 10],
+    2: [11, 12],
+    3: [10, 13, 12],
+    4: [10, 12, 13, 11],
     5: [9, 11, 12, 13, 10],
     6: [9, 10, 12, 13, 12, 10],
     7: [9, 10, 11, 12, 13, 11, 10],
@@ -114,6 +114,15 @@ def shade(name, rows):
                 if all(ink[r + dr][c + dc] for dr, dc in ((-1, 0), (1, 0), (0, -1), (0, 1))):
                     core.append((around, -r, -c))
             grid[r][c] = "%x" % v
+    # Outer corners and the ends of strokes (a pixel with five or more of its
+    # eight neighbours empty) take the dark edge grey, as a bevel would.
+    for r in range(H):
+        for c in range(W):
+            if ink[r][c] and grid[r][c] in "abcd":
+                empty = sum(not (0 <= r + dr < H and 0 <= c + dc < W and ink[r + dr][c + dc])
+                            for dr in (-1, 0, 1) for dc in (-1, 0, 1) if (dr, dc) != (0, 0))
+                if empty >= 5:
+                    grid[r][c] = "9"
     # A dark pixel with no bright neighbour (the corner of two thin
     # strokes) would fade out: it takes the hairline grey.
     for r in range(H):
