@@ -81,7 +81,9 @@ def intro_texts():
 
 
 def set_lines(lines, draw_cell):
-    """A picture of the lines at the typewriter's pitch, upscaled."""
+    """A picture of the lines at the typewriter's pitch, upscaled. The star
+    that stands for "." is no word and left out, so the engine is not asked
+    to spell it in letters."""
     width = 320
     height = CELL_H * (len(lines) + 1)
     img = Image.new("RGB", (width, height), (0, 0, 0))
@@ -90,7 +92,8 @@ def set_lines(lines, draw_cell):
             x = CELL_W * (col + 1)
             if x + CELL_W > width:
                 break
-            draw_cell(img, ch, x, CELL_H * row + 7)
+            if ch != ".":
+                draw_cell(img, ch, x, CELL_H * row + 7)
     return img.resize((width * ZOOM, height * ZOOM), Image.NEAREST)
 
 
