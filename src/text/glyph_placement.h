@@ -50,7 +50,7 @@ inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {0, 12, 1, 14, 4, 11, 0, 0, false},    // r (cut by the bottom edge)
     {0, 12, 1, 14, 8, 4, 0, 0, false},     // s
     {1, 12, 1, 14, 1, 7, 0, 0, false},     // t
-    {1, 12, 1, 14, 5, 5, 0, 0, false},     // u
+    {1, 13, 1, 14, 5, 5, 0, 0, false},     // u (the one glyph that reaches column 13)
     {0, 12, 1, 14, 4, 3, 0, 0, false},     // v
     {0, 12, 1, 14, 2, 3, 0, 0, false},     // w
     {1, 12, 1, 14, 1, 7, 0, 0, false},     // x
