@@ -8,6 +8,7 @@
 // on stderr, and the tool exits 2.
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
+    if (!std::filesystem::is_directory(dir)) {
+        std::fprintf(stderr, "font_build: '%s' is not a folder of glyph grids\n", dir.c_str());
+        return 2;
+    }
     std::array<std::uint8_t, Font::kStoredBytes> strip{};
     int badGlyphs = 0;
     for (int k = 0; k < Font::kCells; ++k) {
