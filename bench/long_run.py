@@ -2,8 +2,8 @@
 """Hours of the running phase on the virtual machine, checked from the trace.
 
 Runs `vexil --headless` for HOURS of running phase (refreshes at 70.086 Hz)
-with the clock started a few ticks before it wraps, reads the trace through a
-pipe as it is written, and reports: the number of page holds and whether every
+with the clock started a few ticks before it wraps, reads the trace as it is
+written (under its temporary name until the run ends), and reports: the number of page holds and whether every
 one lasted exactly 90 ticks, how often the tick count wrapped, the resident
 memory after the first minute of intro time (lowest and highest), and the wall
 time. Exits 1 when a check fails.
@@ -20,18 +20,58 @@ import time
 REFRESH_HZ = 25_175_000 / (800 * 449)
 
 
+class follow:
+    """The trace's lines as the run writes them. Outputs are written under a
+    temporary name beside their own and renamed at the end; the file opened
+    stays the same one across the rename."""
+
+    def __init__(self, proc, folder, final):
+        self.proc, self.folder, self.final = proc, folder, final
+        self.file = None
+
+    def __enter__(self):
+        while self.file is None:
+            parts = [n for n in os.listdir(self.folder) if n.endswith(".part")]
+            if parts:
+                self.file = open(os.path.join(self.folder, parts[0]))
+            elif self.proc.poll() is not None:
+                self.file = open(self.final) if os.path.exists(self.final) else open(os.devnull)
+            else:
+                time.sleep(0.01)
+        return self
+
+    def __exit__(self, *exc):
+        self.file.close()
+
+    def __iter__(self):
+        pending = ""
+        while True:
+            ended = self.proc.poll() is not None  # before reading: then all is there
+            chunk = self.file.readline()
+            if chunk:
+                pending += chunk
+                if pending.endswith("\n"):
+                    yield pending
+                    pending = ""
+            elif ended:
+                if pending:
+                    yield pending
+                return
+            else:
+                time.sleep(0.02)
+
+
 def main():
     binary = sys.argv[1]
     hours = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
     first_key = 64 + int(hours * 3600 * REFRESH_HZ)
     start_tick = 65530
     folder = tempfile.mkdtemp()
-    fifo = os.path.join(folder, "trace")
-    os.mkfifo(fifo)
+    trace_path = os.path.join(folder, "run.trace")
     started = time.monotonic()
     proc = subprocess.Popen(
         [binary, "--headless", f"--start-tick={start_tick}", f"--keys={first_key},{first_key + 1}",
-         f"--trace={fifo}"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+         f"--trace={trace_path}"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     refresh = [0]
     rss = []  # (refresh, kB)
@@ -56,7 +96,7 @@ def main():
     ticks_this_frame = []
     hold_start = None
     hold_last = None
-    with open(fifo) as trace:
+    with follow(proc, folder, trace_path) as trace:
         for line in trace:
             if line.startswith("MachineServices::tickCount "):
                 value = int(line.split()[1])
@@ -80,6 +120,9 @@ def main():
             pass
     out, err = proc.communicate()
     wall = time.monotonic() - started
+    if os.path.exists(trace_path):
+        os.remove(trace_path)
+    os.rmdir(folder)
     sampler.join(timeout=1)
 
     after_minute = [kb for r, kb in rss if r >= 64 + 60 * REFRESH_HZ]

@@ -23,20 +23,21 @@ TEST(CommandLine, SingleDashArgumentsAreWords) {
 
 TEST(CommandLine, ValuesAreParsed) {
     const auto o = parseCommandLine({"--headless", "--start-tick=65535", "--trace=t.txt", "--dump=d.bin", "--dump-from=3",
-                                     "--dump-to=9", "--keys="});
+                                     "--dump-to=9", "--keys=7"});
     EXPECT_EQ(o.headless.machine.startTick, 65535);
     EXPECT_EQ(o.headless.machine.tracePath, "t.txt");
     EXPECT_EQ(o.headless.machine.dumpPath, "d.bin");
     EXPECT_EQ(o.headless.machine.dumpFrom, 3u);
     EXPECT_EQ(o.headless.machine.dumpTo, 9u);
     ASSERT_TRUE(o.headless.keysGiven);
-    EXPECT_TRUE(o.headless.machine.keys.empty());
+    EXPECT_EQ(o.headless.machine.keys, (std::vector<std::uint64_t>{7}));
 
     const auto r = parseCommandLine({"--record=a:b.mkv", "--record-size=7680x200", "--record-lossless", "--force"});
     EXPECT_EQ(r.record.path, "a:b.mkv");
     EXPECT_EQ(r.record.size, (vexil::host::PictureSize{7680, 200}));
     EXPECT_TRUE(r.record.lossless);
     EXPECT_TRUE(r.record.replace);
+    EXPECT_TRUE(r.headless.machine.force);  // --force lets every output replace a file
     EXPECT_EQ(parseCommandLine({"--record=x.mp4"}).record.size, (vexil::host::PictureSize{1600, 1200}));
 }
 
@@ -110,6 +111,7 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
         {"--headless=1"},
         {"--keys"},
         {"--keys=5,4"},
+        {"--keys="},  // no keystroke: the running phase would never end
         {"--keys=1,,2"},
         {"--keys=1000000000000"},
         {"--keys=-1"},

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -326,25 +328,45 @@ TEST_F(DesktopBinary, RunsTheIntroInAWindowFromFirstKeyToFarewell) {
     EXPECT_EQ(out(), kFarewell);
 }
 
-TEST_F(DesktopBinary, CloseButtonOrSigtermEndsTheRunningPhaseWithinASecond) {
-    for (const bool viaSignal : {false, true}) {
+// The close button, or any of the signals that press it.
+TEST_F(DesktopBinary, CloseButtonOrAnEndSignalEndsTheRunningPhaseWithinASecond) {
+    for (const int viaSignal : {0, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        const std::string how = viaSignal ? strsignal(viaSignal) : "close button";
         const pid_t pid = start({"N"});
         const Window window = findWindow(x_.display(), "VEXIL", 10s);
         ASSERT_NE(window, 0u) << err();
         std::this_thread::sleep_for(2s);
         const auto pressed = Clock::now();
         if (viaSignal) {
-            kill(pid, SIGTERM);
+            kill(pid, viaSignal);
         } else {
             pressCloseButton(x_.display(), window);
         }
         const auto code = finish(pid, 3s);
         const auto took = Clock::now() - pressed;
-        ASSERT_TRUE(code.has_value()) << (viaSignal ? "SIGTERM" : "close button");
-        EXPECT_EQ(*code, 0) << err();
-        EXPECT_LT(took, 1s) << (viaSignal ? "SIGTERM" : "close button");
-        EXPECT_EQ(out(), kFarewell);
+        ASSERT_TRUE(code.has_value()) << how;
+        EXPECT_EQ(*code, 0) << how << ": " << err();
+        EXPECT_LT(took, 1s) << how;
+        EXPECT_EQ(out(), kFarewell) << how;
     }
+}
+
+// The X server going away mid-run: one line, exit 2, not Xlib's own exit 1.
+TEST_F(DesktopBinary, LosingTheDisplayEndsTheRunWithOneLine) {
+    auto server = std::make_unique<XServer>();
+    ASSERT_NE(server->display(), nullptr);
+    std::vector<std::string> argv = {VEXIL_BINARY, "N"};
+    const pid_t pid = track(spawn(argv, {"DISPLAY=" + server->name(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
+                                         kLeakFilter},
+                                  base_ + ".out", base_ + ".err"));
+    ASSERT_NE(findWindow(server->display(), "VEXIL", 10s), 0u) << err();
+    std::this_thread::sleep_for(500ms);
+    server.reset();
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 2);
+    EXPECT_EQ(err(), "vexil: lost the connection to the display\n");
+    EXPECT_EQ(out(), "");
 }
 
 // The other phases the close button can meet: the opening flash, and the end

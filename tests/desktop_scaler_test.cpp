@@ -111,4 +111,51 @@ TEST(SoftwareScaler, DrawingWhatChangedGivesWhatDrawingItAllGives) {
     }
 }
 
+// A window manager may make the window any size at all, however small or
+// thin: every drawable from 1 x 1 up is drawn inside its own pixels (the
+// target is exactly that big, so AddressSanitizer sees a stray write), and
+// drawing what changed still gives what drawing it all gives.
+TEST(SoftwareScaler, DrawsEveryTinyOrThinWindowWithinItsPixels) {
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 1; w <= 24; ++w) {
+        for (int h = 1; h <= 24; ++h) sizes.emplace_back(w, h);
+    }
+    for (int n = 25; n <= 1000; n += n < 340 ? 1 : 37) {
+        for (int thin = 1; thin <= 3; ++thin) {
+            sizes.emplace_back(n, thin);
+            sizes.emplace_back(thin, n);
+        }
+    }
+    std::mt19937 random(5);
+    vexil::host::ColourTable colours{};
+    for (auto& c : colours) c = static_cast<std::uint32_t>(random()) | 1u;
+    vexil::host::ScreenPicture first;
+    for (auto& p : first.pixels) p = static_cast<std::uint8_t>(random());
+    vexil::host::ScreenPicture second = first;
+    for (int i = 0; i < 500; ++i) second.pixels[random() % second.pixels.size()] ^= 0x55;
+    for (const ScaleMode scale : {ScaleMode::Sharp, ScaleMode::Nearest, ScaleMode::Integer}) {
+        for (const auto& [w, h] : sizes) {
+            const auto placement = vexil::host::placePicture(w, h, scale, AspectMode::FourThree);
+            ASSERT_GE(placement.picture.x, 0);
+            ASSERT_GE(placement.picture.y, 0);
+            ASSERT_LE(placement.picture.x + placement.picture.w, w) << w << "x" << h;
+            ASSERT_LE(placement.picture.y + placement.picture.h, h) << w << "x" << h;
+            std::vector<std::uint32_t> stepwise(static_cast<std::size_t>(w) * h, 0);
+            std::vector<std::uint32_t> atOnce(stepwise.size(), 0);
+            vexil::host::SoftwareScaler a;
+            a.configure(placement, scale);
+            a.draw(first, colours, reinterpret_cast<std::uint8_t*>(stepwise.data()), w * 4, true);
+            a.draw(second, colours, reinterpret_cast<std::uint8_t*>(stepwise.data()), w * 4, false);
+            vexil::host::SoftwareScaler b;
+            b.configure(placement, scale);
+            b.draw(second, colours, reinterpret_cast<std::uint8_t*>(atOnce.data()), w * 4, true);
+            ASSERT_EQ(atOnce, stepwise) << w << "x" << h;
+            // The picture's pixels are all drawn: every colour here is odd.
+            std::size_t drawn = 0;
+            for (const std::uint32_t pixel : atOnce) drawn += pixel != 0 ? 1 : 0;
+            ASSERT_EQ(drawn, static_cast<std::size_t>(placement.picture.w) * placement.picture.h) << w << "x" << h;
+        }
+    }
+}
+
 }  // namespace

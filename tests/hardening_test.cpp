@@ -89,6 +89,8 @@ TEST(Hardening, NastyHostOptionsAreRefusedWithOneLine) {
         const std::string first = r.err.substr(0, r.err.find('\n'));
         EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](char ch) { return ch >= 0x20 && ch < 0x7f; }))
             << first;
+        // The reason and a pointer to the help, not the whole usage after it.
+        EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "Try 'vexil --help'.\n") << r.err;
         EXPECT_EQ(r.out, "");
     }
 }

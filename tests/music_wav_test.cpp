@@ -88,7 +88,7 @@ TEST(HeadlessWav, TheListenersVolumeLeavesTheSongAsItIs) {
 TEST(HeadlessWav, BadFileOrEmulatorEndsTheRunWithOneLine) {
     const auto unwritable = runVexil("--headless --wav=/nonexistent-dir/out.wav");
     EXPECT_EQ(unwritable.exitCode, 2);
-    EXPECT_EQ(unwritable.err, "vexil: cannot create WAV file '/nonexistent-dir/out.wav': No such file or directory\n");
+    EXPECT_EQ(unwritable.err, "vexil: /nonexistent-dir/out.wav: No such file or directory\n");
     EXPECT_EQ(unwritable.out, "");
 
     const auto empty = runVexil("--headless --wav=");

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -221,6 +224,42 @@ TEST(Recording, FailuresLeaveNoFileBehind) {
         }
         EXPECT_EQ(namesIn(folder), (std::set<std::string>{".", ".."}));
     }
+}
+
+// A signal in the middle of a recording presses the close button: the intro
+// hurries to its farewell and the video is completed.
+TEST(Recording, ASignalMidRunGivesACompleteVideo) {
+    const std::string folder = freshFolder("signal");
+    const std::string out = folder + "/../signal.out";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        execl(VEXIL_BINARY, VEXIL_BINARY, ("--record=" + folder + "/run.mkv").c_str(), "--record-size=320x200",
+              "--keys=200000,200001", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Under way once its temporary file stands.
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+        for (const std::string& name : namesIn(folder)) started = started || name.ends_with(".part");
+        if (!started) usleep(50000);
+    }
+    usleep(500000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(out), "Call Quenmordale BBS [031]555-0147\nSysop:Drimsa\nCoded by: Vesko Corvane\n");
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{".", "..", "run.mkv"}));
+    const auto media = probeMedia(folder + "/run.mkv");
+    ASSERT_TRUE(media.opened);
+    ASSERT_EQ(media.video.size(), 1u);
+    EXPECT_GT(media.video[0].packets, 0);
+    ASSERT_EQ(media.audio.size(), 1u);
+    EXPECT_NEAR(media.audio[0].seconds, media.video[0].seconds, 0.05);
 }
 
 }  // namespace

@@ -9,28 +9,11 @@
 #include <string_view>
 
 #include "host/desktop/window_choices.h"
+#include "host/system/printable_text.h"
 
 namespace vexil::host {
 
 namespace {
-
-// What the user typed, fit for a one-line message: control and non-ASCII
-// bytes are shown as \xHH, so a message never spans lines or sends escape
-// sequences to the terminal.
-std::string printable(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += "\\x";
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
-}
 
 std::uint64_t parseNumber(std::string_view name, std::string_view text, std::uint64_t max) {
     std::uint64_t value = 0;
@@ -76,7 +59,8 @@ void parseScreenshot(HostOptions& options, std::string_view text) {
 
 std::vector<std::uint64_t> parseKeyList(std::string_view text) {
     std::vector<std::uint64_t> keys;
-    if (text.empty()) return keys;
+    // No keystroke at all would leave the running phase waiting for ever.
+    if (text.empty()) throw UsageError("bad value for --keys: no refresh numbers (at least one, such as --keys=300,400)");
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
@@ -186,7 +170,11 @@ const std::vector<OptionRule>& optionRules() {
         {"record", true, [](HostOptions& o, std::string_view v) { o.record.path = parsePath("record", v); }},
         {"record-size", true, [](HostOptions& o, std::string_view v) { o.record.size = parseSize("record-size", v); }},
         {"record-lossless", false, [](HostOptions& o, std::string_view) { o.record.lossless = true; }},
-        {"force", false, [](HostOptions& o, std::string_view) { o.record.replace = true; }},
+        {"force", false,
+         [](HostOptions& o, std::string_view) {
+             o.record.replace = true;
+             o.headless.machine.force = true;
+         }},
         {"fullscreen", false, [](HostOptions& o, std::string_view) { o.desktop.window.fullscreen = true; }},
         {"scale", true,
          [](HostOptions& o, std::string_view v) {
@@ -287,10 +275,10 @@ std::string usageText() {
            "and back, F12 saves a picture of the screen in the current folder, Pause holds\n"
            "the show until the next key, Ctrl+M mutes or unmutes the music, Ctrl+minus and\n"
            "Ctrl+plus (or Ctrl+equals) turn it down and up 3 dB; none of them reaches the\n"
-           "intro. Closing the window, Ctrl+C or SIGTERM hurry the intro to its farewell.\n"
-           "The window's size, place, full screen, scale, aspect and filter are remembered\n"
-           "in $XDG_CONFIG_HOME/vexil/vexil.conf (~/.config/vexil/vexil.conf); the options\n"
-           "given here win.\n"
+           "intro. Closing the window, Ctrl+C, SIGTERM, SIGHUP or SIGQUIT hurry the intro\n"
+           "to its farewell. The window's size, place, full screen, scale, aspect and\n"
+           "filter are remembered in $XDG_CONFIG_HOME/vexil/vexil.conf\n"
+           "(~/.config/vexil/vexil.conf); the options given here win.\n"
            "  --fullscreen       start in full screen\n"
            "  --scale=MODE       sharp (default: whole-pixel upscale, then smoothed to fit),\n"
            "                     nearest, or integer (whole multiples only)\n"
@@ -331,7 +319,8 @@ std::string usageText() {
            "  --record-size=WxH  the video's size, a whole multiple of 320x200 (1600x1200)\n"
            "  --record-lossless  lossless video and sound: FFV1 and FLAC in .mkv, or\n"
            "                     lossless H.264 (RGB) and Apple Lossless in .mp4\n"
-           "  --force            let --record replace an existing file\n"
+           "  --force            let the outputs replace existing files or links (never\n"
+           "                     what a link points to, nor a folder or device)\n"
            "\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";

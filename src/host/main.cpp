@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/system/end_signals.h"
+#include "host/system/output_file.h"
+#include "host/system/printable_text.h"
+#include "host/system/standard_output.h"
 #include "host/version.h"
 #include "host/vm/headless_run.h"
 #if VEXIL_HAS_DESKTOP
@@ -26,7 +30,24 @@ using namespace vexil::host;
     return 2;
 }
 
+// Every file the run is to write is checked before any work begins: none
+// named twice, none where something stands that may not be replaced.
+void refuseUnfitOutputs(const HostOptions& options) {
+    std::vector<NamedOutput> outputs;
+    const auto add = [&](const char* option, const std::string& path) {
+        if (!path.empty()) outputs.push_back({option, path});
+    };
+    if (options.mode == HostMode::Record) add("--record", options.record.path);
+    add("--wav", options.headless.wavPath);
+    add("--trace", options.headless.machine.tracePath);
+    add("--dump", options.headless.machine.dumpPath);
+    add("--screenshot", options.headless.machine.screenshotPath);
+    refuseSharedNames(outputs);
+    for (const NamedOutput& output : outputs) refuseUnfitName(output.path, options.headless.machine.force);
+}
+
 int runHost(const HostOptions& options) {
+    refuseUnfitOutputs(options);
     switch (options.mode) {
         case HostMode::Headless:
             return runHeadless(options.headless);
@@ -54,21 +75,22 @@ int main(int argc, char** argv) {
     try {
         options = parseCommandLine(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "vexil: %s\n%s", e.what(), usageText().c_str());
+        std::fprintf(stderr, "vexil: %s\nTry 'vexil --help'.\n", oneLine(e.what()).c_str());
         return 2;
     }
-    if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("vexil %s\n", kVersion);
-        return 0;
-    }
+    installEndSignals(options.mode == HostMode::Desktop);
     try {
+        if (options.help) {
+            writeStandardOutput(usageText());
+            return 0;
+        }
+        if (options.version) {
+            writeStandardOutput(std::string("vexil ") + kVersion + "\n");
+            return 0;
+        }
         return runHost(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vexil: %s\n", e.what());
+        std::fprintf(stderr, "vexil: %s\n", oneLine(e.what()).c_str());
         return 2;
     }
 }

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     const auto r = song::renderSong(MusicModule(module.data(), kMusicModuleBytes), emulator,
                                     loops * song::kTicksPerLoop);
     try {
-        host::WavFile wav(out, host::kMusicSampleRate);
+        host::WavFile wav(out, host::kMusicSampleRate, true);
         wav.write(r.stereo);
         wav.finish();
     } catch (const std::exception& e) {

@@ -1,9 +1,7 @@
 #include "host/audio/wav_file.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
 namespace vexil::host {
 
@@ -29,18 +27,15 @@ void putTag(std::uint8_t*& p, const char* tag) {
 
 }  // namespace
 
-WavFile::WavFile(const std::string& path, unsigned sampleRate) : path_(path), sampleRate_(sampleRate) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) throw std::runtime_error("cannot create WAV file '" + path + "': " + std::strerror(errno));
-    writeHeader();
+WavFile::WavFile(const std::string& path, unsigned sampleRate, bool force)
+    : sampleRate_(sampleRate), file_(std::make_unique<OutputFile>(path, force)) {
+    writeHeader(false);
 }
 
-WavFile::~WavFile() {
-    if (file_) std::fclose(file_);
-}
+WavFile::~WavFile() = default;
 
-void WavFile::writeHeader() {
-    const auto data = static_cast<std::uint32_t>(dataBytes_ > kMaxDataBytes ? kMaxDataBytes : dataBytes_);
+void WavFile::writeHeader(bool atStart) {
+    const auto data = static_cast<std::uint32_t>(dataBytes_);
     std::array<std::uint8_t, kHeaderBytes> header{};
     std::uint8_t* p = header.data();
     putTag(p, "RIFF");
@@ -56,7 +51,11 @@ void WavFile::writeHeader() {
     put16(p, 8 * kBytesPerSample);
     putTag(p, "data");
     put32(p, data);
-    std::fwrite(header.data(), 1, header.size(), file_);
+    if (atStart) {
+        file_->writeAt(0, header.data(), header.size());
+    } else {
+        file_->write(header.data(), header.size());
+    }
 }
 
 void WavFile::refreshSamples(std::uint64_t, std::span<const std::int16_t> interleavedStereo) {
@@ -64,7 +63,10 @@ void WavFile::refreshSamples(std::uint64_t, std::span<const std::int16_t> interl
 }
 
 void WavFile::write(std::span<const std::int16_t> samples) {
-    if (!file_) return;
+    if (completed_) return;
+    if (dataBytes_ + samples.size() * kBytesPerSample > kMaxDataBytes) {
+        throw OutputError(file_->path(), "the sound outgrows what a WAV file can hold (4 GiB)");
+    }
     // Little-endian on disk, whatever this machine's order.
     std::array<std::uint8_t, 4096> bytes;
     std::size_t used = 0;
@@ -73,26 +75,24 @@ void WavFile::write(std::span<const std::int16_t> samples) {
         bytes[used++] = static_cast<std::uint8_t>(u);
         bytes[used++] = static_cast<std::uint8_t>(u >> 8);
         if (used == bytes.size()) {
-            std::fwrite(bytes.data(), 1, used, file_);
+            file_->write(bytes.data(), used);
             used = 0;
         }
     }
-    std::fwrite(bytes.data(), 1, used, file_);
+    file_->write(bytes.data(), used);
     dataBytes_ += samples.size() * kBytesPerSample;
 }
 
+void WavFile::complete() {
+    if (completed_) return;
+    writeHeader(true);
+    file_->close();
+    completed_ = true;
+}
+
 void WavFile::finish() {
-    if (!file_) return;
-    bool failed = dataBytes_ > kMaxDataBytes;
-    if (std::fseek(file_, 0, SEEK_SET) == 0) {
-        writeHeader();
-    } else {
-        failed = true;
-    }
-    failed = std::ferror(file_) != 0 || failed;
-    failed = std::fclose(file_) != 0 || failed;
-    file_ = nullptr;
-    if (failed) throw std::runtime_error("cannot write WAV file '" + path_ + "'");
+    complete();
+    file_->commit();
 }
 
 }  // namespace vexil::host

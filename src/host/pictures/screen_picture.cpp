@@ -1,12 +1,13 @@
 #include "host/pictures/screen_picture.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "host/pictures/png_writer.h"
 #include "host/system/local_time.h"
+#include "host/system/output_file.h"
+#include "host/system/printable_text.h"
 
 namespace vexil::host {
 
@@ -34,21 +35,26 @@ std::string saveScreenPicture(ScreenPixels screen, const Palette& palette, const
     const std::vector<std::uint8_t> png = encodeScreenPng(screen, palette, size);
     const std::string base = screenPictureName(when);
     const std::string stem = (folder.empty() ? "" : folder + "/") + base.substr(0, base.size() - 4);
+    // Whatever stands at a name, a dangling link too, keeps it.
+    const auto taken = [](const std::string& path) {
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+    };
     for (int n = 1; n <= kMostSameSecondNames; ++n) {
         const std::string path = n == 1 ? stem + ".png" : stem + "-" + std::to_string(n) + ".png";
-        // "x": created afresh or not at all, never opened over another file.
-        std::FILE* file = std::fopen(path.c_str(), "wbx");
-        if (!file && errno == EEXIST) continue;
-        if (!file) throw std::runtime_error("cannot create '" + path + "': " + std::strerror(errno));
-        const std::size_t done = std::fwrite(png.data(), 1, png.size(), file);
-        const bool closed = std::fclose(file) == 0;
-        if (done != png.size() || !closed) {
-            std::remove(path.c_str());
-            throw std::runtime_error("cannot write '" + path + "'");
+        if (taken(path)) continue;
+        OutputFile file(path, false);
+        file.write(png.data(), png.size());
+        try {
+            file.commit();
+        } catch (const OutputError&) {
+            if (taken(path)) continue;  // taken in the meantime: the next number
+            throw;
         }
         return path;
     }
-    throw std::runtime_error("cannot save a screen picture: " + stem + ".png and its numbered names are all taken");
+    throw std::runtime_error("cannot save a screen picture: " + printable(stem) +
+                             ".png and its numbered names are all taken");
 }
 
 }  // namespace vexil::host

@@ -10,9 +10,9 @@
 #include "host/audio/opl_music.h"
 #include "host/recording/media_writer.h"
 #include "host/recording/progress_bar.h"
-#include "host/system/end_signals.h"
-#include "host/system/pending_file.h"
+#include "host/system/output_file.h"
 #include "host/system/terminal.h"
+#include "host/vm/virtual_machine.h"
 #include "intro/intro_sequence.h"
 #include "machine/pc_timing.h"
 
@@ -30,7 +30,7 @@ Container containerFor(const std::string& path) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == ".mp4" || extension == ".m4v") return Container::Mp4;
     if (extension == ".mkv") return Container::Matroska;
-    throw std::runtime_error("cannot record to '" + path + "': name the file .mp4 or .mkv");
+    throw OutputError(path, "name the file .mp4 or .mkv to record to it");
 }
 
 // What the script will make of the run, for the progress bar only: the
@@ -50,20 +50,30 @@ std::uint64_t expectedRefreshes(const std::vector<std::uint64_t>& keys) {
 // refresh R + 1 are the ones played while it was up.
 class RefreshRecorder final : public HeadlessRunObserver {
 public:
-    RefreshRecorder(MediaWriter& writer, ProgressBar& progress) : writer_(writer), progress_(progress) {}
+    RefreshRecorder(MediaWriter& writer, ProgressBar& progress, OutputFile& file)
+        : writer_(writer), progress_(progress), file_(file) {}
 
     void runStarting(ScreenView screen) override { screen_.emplace(screen); }
 
     void refreshSamples(std::uint64_t, std::span<const std::int16_t> interleavedStereo) override {
-        if (EndSignals::requested()) throw std::runtime_error("interrupted");
         writer_.addPicture(screen_->video.pixels, screen_->palette);
         writer_.addSamples(interleavedStereo);
         progress_.update(writer_.picturesEncoded());
     }
 
+    void runEnding() override {
+        if (writer_.picturesWritten() == 0) {
+            throw std::runtime_error("nothing to record: the run ended before its first refresh");
+        }
+        writer_.finish([&] { progress_.update(writer_.picturesEncoded()); });
+    }
+
+    std::vector<OutputFile*> outputs() override { return {&file_}; }
+
 private:
     MediaWriter& writer_;
     ProgressBar& progress_;
+    OutputFile& file_;
     std::optional<ScreenView> screen_;
 };
 
@@ -71,7 +81,7 @@ private:
 
 int runRecording(const RecordSettings& record, const HeadlessSettings& settings) {
     const Container container = containerFor(record.path);
-    PendingFile file(record.path, record.replace);
+    OutputFile file(record.path, record.replace);
     HeadlessSettings run = settings;
     run.machine.keys = keyScriptFor(settings);
     run.keysGiven = true;
@@ -84,26 +94,25 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     format.channels = kChannels;
 
     ProgressBar progress(stderr, stderrIsTerminal(), expectedRefreshes(run.machine.keys), kRefreshSeconds);
-    // Ctrl-C while rendering stops the recording cleanly, so that the
-    // temporary file is removed.
-    const EndSignals signals;
+    // A signal ends the run early as the close button does (see runHeadless),
+    // and the video is still completed; a second one ends it at once.
     int exitCode = 0;
     std::uint64_t frames = 0;
     try {
-        MediaWriter writer(file.temporaryPath(), format);
-        RefreshRecorder recorder(writer, progress);
+        MediaWriter writer(file.handOver(), format);
+        RefreshRecorder recorder(writer, progress, file);
         exitCode = runHeadless(run, &recorder);
         frames = writer.picturesWritten();
-        if (frames == 0) throw std::runtime_error("nothing to record: the run ended before its first refresh");
-        writer.finish([&] {
-            if (EndSignals::requested()) throw std::runtime_error("interrupted");
-            progress.update(writer.picturesEncoded());
-        });
+    } catch (const OutputError&) {
+        progress.abandon();
+        throw;
+    } catch (const KeyScriptExhausted&) {
+        progress.abandon();
+        throw;
     } catch (const std::exception& e) {
         progress.abandon();
-        throw std::runtime_error("cannot record to '" + record.path + "': " + e.what());
+        throw OutputError(record.path, e.what());
     }
-    file.commit();
     progress.finish(frames);
     return exitCode;
 }

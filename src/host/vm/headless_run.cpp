@@ -1,10 +1,11 @@
 #include "host/vm/headless_run.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "host/audio/opl_music.h"
 #include "host/audio/wav_file.h"
+#include "host/system/end_signals.h"
+#include "host/system/standard_output.h"
 #include "host/vm/default_key_script.h"
 #include "host/vm/virtual_machine.h"
 #include "host/vm/virtual_sound.h"
@@ -20,6 +21,7 @@ std::vector<std::uint64_t> keyScriptFor(const HeadlessSettings& settings) {
 int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer) {
     VirtualMachineConfig config = settings.machine;
     config.keys = keyScriptFor(settings);
+    config.closeRequested = endSignalled;
 
     auto machine = std::make_unique<VirtualMachine>(std::move(config));
     // The song is rendered only when someone listens: it costs more than
@@ -31,7 +33,7 @@ int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer)
         engine = std::make_unique<OplMusic>(OplMusic::Config{settings.music.emulator, kMusicSampleRate, settings.cardPresent});
         sound = std::make_unique<VirtualSound>(*engine);
         if (!settings.wavPath.empty()) {
-            wav = std::make_unique<WavFile>(settings.wavPath, engine->sampleRate());
+            wav = std::make_unique<WavFile>(settings.wavPath, engine->sampleRate(), settings.machine.force);
             sound->addSink(*wav);
         }
         if (observer) sound->addSink(*observer);
@@ -41,11 +43,17 @@ int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer)
     auto intro = std::make_unique<IntroSequence>(*machine, *music);
     if (observer) observer->runStarting({machine->videoMemory(), machine->palette()});
     intro->run();
-    machine->finish();
-    if (wav) wav->finish();
+    machine->complete();
+    if (wav) wav->complete();
+    if (observer) observer->runEnding();
+    std::vector<OutputFile*> outputs = machine->outputs();
+    if (wav) outputs.push_back(&wav->output());
+    if (observer) {
+        for (OutputFile* file : observer->outputs()) outputs.push_back(file);
+    }
+    commitTogether(outputs);
 
-    const std::string screen = machine->console().screenText();
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    writeStandardOutput(machine->console().screenText());
     return machine->exitCode();
 }
 

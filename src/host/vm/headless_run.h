@@ -8,6 +8,7 @@
 #include "host/audio/music_settings.h"
 #include "host/audio/sample_sink.h"
 #include "host/pc/vga_palette.h"
+#include "host/system/output_file.h"
 #include "host/vm/virtual_machine_config.h"
 #include "machine/video_memory.h"
 
@@ -35,13 +36,19 @@ class HeadlessRunObserver : public SampleSink {
 public:
     // The machine stands and the intro has not begun.
     virtual void runStarting(ScreenView screen) = 0;
+    // The intro is over and the run's files are written: complete yours.
+    virtual void runEnding() {}
+    // Files of the observer's own, committed together with the run's.
+    virtual std::vector<OutputFile*> outputs() { return {}; }
 };
 
 // The keystrokes of the run: the ones given, or the default script.
 std::vector<std::uint64_t> keyScriptFor(const HeadlessSettings& settings);
 
-// Returns the process's exit code. Throws std::runtime_error (or
-// KeyScriptExhausted) for what must end in exit 2.
+// Returns the process's exit code. The run's files appear under their names
+// only when all of them are complete; a signal to end (see EndSignals) presses
+// the close button. Throws std::runtime_error (or KeyScriptExhausted) for what
+// must end in exit 2.
 int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer = nullptr);
 
 }  // namespace vexil::host

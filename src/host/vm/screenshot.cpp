@@ -1,7 +1,5 @@
 #include "host/vm/screenshot.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -10,37 +8,20 @@
 
 namespace vexil::host {
 
-Screenshot::Screenshot(std::uint64_t refresh, std::string path, std::optional<PictureSize> upscaled)
-    : refresh_(refresh), path_(std::move(path)), upscaled_(upscaled) {
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (!file_) throw std::runtime_error("cannot create screenshot file '" + path_ + "': " + std::strerror(errno));
-}
-
-Screenshot::~Screenshot() {
-    if (file_) {
-        std::fclose(file_);
-        std::remove(path_.c_str());
-    }
-}
+Screenshot::Screenshot(std::uint64_t refresh, std::string path, std::optional<PictureSize> upscaled, bool force)
+    : refresh_(refresh), upscaled_(upscaled), file_(std::move(path), force) {}
 
 void Screenshot::offer(std::uint64_t refresh, const VideoMemory& screen, const Palette& palette) {
-    if (!file_ || refresh != refresh_) return;
+    if (taken_ || refresh != refresh_) return;
     const std::vector<std::uint8_t> png = upscaled_ ? encodeScreenPng(screen.pixels, palette, *upscaled_)
                                                     : encodeIndexedPng({screen.pixels, kScreenWidth, kScreenHeight}, palette);
-    const bool written = std::fwrite(png.data(), 1, png.size(), file_) == png.size();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!written || !closed) {
-        std::remove(path_.c_str());
-        throw std::runtime_error("cannot write screenshot file '" + path_ + "'");
-    }
+    taken_ = true;
+    file_.write(png.data(), png.size());
+    file_.close();
 }
 
 void Screenshot::finish(std::uint64_t lastRefresh) {
-    if (!file_) return;
-    std::fclose(file_);
-    file_ = nullptr;
-    std::remove(path_.c_str());
+    if (taken_) return;
     throw std::runtime_error("no screenshot: refresh " + std::to_string(refresh_) +
                              " showed no graphics screen (the run ended at refresh " + std::to_string(lastRefresh) +
                              ")");

@@ -2,25 +2,24 @@
 // The visible screen of one chosen refresh, written as a 320 x 200 PNG with
 // the palette, or upscaled in true colour as the video shows it.
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "host/pc/vga_palette.h"
 #include "host/pictures/picture_size.h"
+#include "host/system/output_file.h"
 #include "machine/video_memory.h"
 
 namespace vexil::host {
 
 class Screenshot {
 public:
-    // Creates the file at once, so that a bad path fails before the run;
-    // throws std::runtime_error when it cannot.
-    Screenshot(std::uint64_t refresh, std::string path, std::optional<PictureSize> upscaled = std::nullopt);
+    // Makes the temporary file at once (see OutputFile), so that a bad path
+    // fails before the run; throws OutputError when it cannot.
+    Screenshot(std::uint64_t refresh, std::string path, std::optional<PictureSize> upscaled = std::nullopt,
+               bool force = false);
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
-    // A screenshot never taken leaves no file behind.
-    ~Screenshot();
 
     // The screen as it now stands during `refresh`: the first offer made
     // during the chosen refresh is the picture. Throws std::runtime_error
@@ -31,11 +30,14 @@ public:
     // graphics screen (`lastRefresh` is where the run ended).
     void finish(std::uint64_t lastRefresh);
 
+    // The file, to be committed once the run is complete.
+    OutputFile& output() { return file_; }
+
 private:
     std::uint64_t refresh_;
-    std::string path_;
     std::optional<PictureSize> upscaled_;
-    std::FILE* file_ = nullptr;  // open until the picture is written
+    OutputFile file_;
+    bool taken_ = false;
 };
 
 }  // namespace vexil::host

@@ -2,10 +2,9 @@
 
 #include <zlib.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdarg>
-#include <cstring>
-#include <stdexcept>
+#include <cstdio>
 
 namespace vexil::host {
 
@@ -14,31 +13,25 @@ std::uint32_t crc32Of(std::span<const std::uint8_t> bytes) {
         ::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
-TraceLog::~TraceLog() {
-    if (file_) std::fclose(file_);
-}
+TraceLog::~TraceLog() = default;
 
-void TraceLog::open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) throw std::runtime_error("cannot create trace file '" + path + "': " + std::strerror(errno));
-    path_ = path;
-}
+void TraceLog::open(const std::string& path, bool force) { file_ = std::make_unique<OutputFile>(path, force); }
 
 void TraceLog::line(const char* format, ...) {
     if (!file_) return;
+    // The longest line is a call's name and a few numbers.
+    char text[256];
     va_list args;
     va_start(args, format);
-    std::vfprintf(file_, format, args);
+    const int n = std::vsnprintf(text, sizeof text - 1, format, args);
     va_end(args);
-    std::fputc('\n', file_);
+    const std::size_t size = n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 2);
+    text[size] = '\n';
+    file_->write(text, size + 1);
 }
 
 void TraceLog::close() {
-    if (!file_) return;
-    const bool failed = std::ferror(file_) != 0;
-    const bool closeFailed = std::fclose(file_) != 0;
-    file_ = nullptr;
-    if (failed || closeFailed) throw std::runtime_error("cannot write trace file '" + path_ + "'");
+    if (file_) file_->close();
 }
 
 }  // namespace vexil::host

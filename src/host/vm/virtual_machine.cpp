@@ -1,6 +1,5 @@
 #include "host/vm/virtual_machine.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "picture/frame_buffer.h"
@@ -8,31 +7,30 @@
 namespace vexil::host {
 
 VirtualMachine::VirtualMachine(VirtualMachineConfig config) : config_(std::move(config)) {
-    if (!config_.tracePath.empty()) trace_.open(config_.tracePath);
-    if (!config_.dumpPath.empty()) {
-        dump_ = std::fopen(config_.dumpPath.c_str(), "wb");
-        if (!dump_) {
-            throw std::runtime_error("cannot create dump file '" + config_.dumpPath + "': " + std::strerror(errno));
-        }
+    if (!config_.tracePath.empty()) trace_.open(config_.tracePath, config_.force);
+    if (!config_.dumpPath.empty()) dump_ = std::make_unique<OutputFile>(config_.dumpPath, config_.force);
+    if (!config_.screenshotPath.empty()) {
+        screenshot_.emplace(config_.screenshotRefresh, config_.screenshotPath, config_.screenshotSize, config_.force);
     }
-    if (!config_.screenshotPath.empty()) screenshot_.emplace(config_.screenshotRefresh, config_.screenshotPath, config_.screenshotSize);
     deliverKeys();  // keystrokes typed before the program started
-    hurrying_ = config_.quitAt && *config_.quitAt == 0;
+    hurrying_ = (config_.quitAt && *config_.quitAt == 0) || (config_.closeRequested && config_.closeRequested());
 }
 
-VirtualMachine::~VirtualMachine() {
-    if (dump_) std::fclose(dump_);
+VirtualMachine::~VirtualMachine() = default;
+
+void VirtualMachine::complete() {
+    trace_.close();
+    if (dump_) dump_->close();
+    if (screenshot_) screenshot_->finish(refresh_);
+}
+
+std::vector<OutputFile*> VirtualMachine::outputs() {
+    return {trace_.output(), dump_.get(), screenshot_ ? &screenshot_->output() : nullptr};
 }
 
 void VirtualMachine::finish() {
-    trace_.close();
-    if (dump_) {
-        const bool failed = std::ferror(dump_) != 0;
-        const bool closeFailed = std::fclose(dump_) != 0;
-        dump_ = nullptr;
-        if (failed || closeFailed) throw std::runtime_error("cannot write dump file '" + config_.dumpPath + "'");
-    }
-    if (screenshot_) screenshot_->finish(refresh_);
+    complete();
+    commitTogether(outputs());
 }
 
 namespace {
@@ -59,6 +57,7 @@ void VirtualMachine::advanceRefresh() {
     if (listener_) listener_->refreshEnded(refresh_);
     deliverKeys();
     if (config_.quitAt && refresh_ >= *config_.quitAt) hurrying_ = true;
+    if (config_.closeRequested && config_.closeRequested()) hurrying_ = true;
 }
 
 void VirtualMachine::writeDumpRecord() {
@@ -66,9 +65,9 @@ void VirtualMachine::writeDumpRecord() {
     const auto r = static_cast<std::uint32_t>(refresh_);
     const std::uint8_t header[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8),
                                     static_cast<std::uint8_t>(r >> 16), static_cast<std::uint8_t>(r >> 24)};
-    std::fwrite(header, 1, sizeof header, dump_);
-    std::fwrite(palette_.data(), 1, palette_.size(), dump_);
-    std::fwrite(video_.pixels.data(), 1, video_.pixels.size(), dump_);
+    dump_->write(header, sizeof header);
+    dump_->write(palette_.data(), palette_.size());
+    dump_->write(video_.pixels.data(), video_.pixels.size());
 }
 
 void VirtualMachine::maskInterrupts() { trace_.line("MachineServices::maskInterrupts"); }

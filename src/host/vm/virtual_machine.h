@@ -3,7 +3,7 @@
 // refresh per retrace wait, a scripted keyboard, a text console, and a trace
 // and screen dump of everything the intro asks of the machine.
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,7 +37,7 @@ public:
 
 class VirtualMachine final : public MachineServices {
 public:
-    // Throws std::runtime_error when a trace or dump file cannot be created.
+    // Throws OutputError when a trace, dump or screenshot file cannot be made.
     explicit VirtualMachine(VirtualMachineConfig config);
     ~VirtualMachine() override;
 
@@ -58,8 +58,14 @@ public:
 
     void setTimeListener(VirtualTimeListener* listener) { listener_ = listener; }
     TraceLog& trace() { return trace_; }
-    // Flushes and closes the trace and dump; throws std::runtime_error when a
-    // write failed or the screenshot's refresh never came.
+    // Writes out and closes the trace and dump, still under their temporary
+    // names; throws OutputError when a write failed, std::runtime_error when
+    // the screenshot's refresh never came.
+    void complete();
+    // The trace, dump and screenshot files (null for those not asked for),
+    // to be committed with the run's others once it is complete.
+    std::vector<OutputFile*> outputs();
+    // complete(), then renames the files into place.
     void finish();
 
     std::uint64_t refresh() const { return refresh_; }
@@ -81,7 +87,7 @@ private:
     TextConsole console_;
     KeyBuffer keyboard_;
     TraceLog trace_;
-    std::FILE* dump_ = nullptr;
+    std::unique_ptr<OutputFile> dump_;
     std::optional<Screenshot> screenshot_;
     VirtualTimeListener* listener_ = nullptr;
     std::size_t nextKey_ = 0;

@@ -26,6 +26,10 @@ struct VirtualMachineConfig {
     std::uint64_t screenshotRefresh = 0;
     std::string screenshotPath;
     std::optional<PictureSize> screenshotSize;  // upscaled in true colour; none: 320 x 200 indexed
+    bool force = false;  // the outputs may replace files (see OutputFile)
+    // Asked at every step of virtual time: true presses the close button
+    // (a signal to end the run, say).
+    bool (*closeRequested)() = nullptr;
 };
 
 }  // namespace vexil::host

@@ -1,0 +1,251 @@
+#include "host/system/output_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "host/system/printable_text.h"
+#include "host/system/temporary_files.h"
+
+namespace vexil::host {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+// "." before the name, ".XXXXXX.part" after it.
+constexpr std::size_t kTemporaryExtra = 1 + 7 + 5;
+
+struct SplitPath {
+    std::string folder;
+    std::string name;
+};
+
+SplitPath split(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool namesAFolder(const std::string& name) { return name.empty() || name == "." || name == ".."; }
+
+const char* kFileExists = "the file exists (--force replaces it)";
+const char* kLinkExists = "a symbolic link stands there (--force replaces the link, never what it points to)";
+const char* kNotAFile = "that is a device, pipe or socket, not a file (outputs are written as plain files only)";
+
+// Why whatever stands at the name (seen by lstat) may not be replaced, or
+// nullptr when it may.
+const char* refusal(const struct stat& info, bool force) {
+    if (S_ISDIR(info.st_mode)) return "that is a folder";
+    if (S_ISLNK(info.st_mode)) return force ? nullptr : kLinkExists;
+    if (S_ISREG(info.st_mode)) return force ? nullptr : kFileExists;
+    return kNotAFile;
+}
+
+std::string randomLetters() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[6] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        static unsigned counter = 0;
+        const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + ++counter * 40503u;
+        for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+    std::string out;
+    for (const unsigned char b : bytes) out.push_back(kLetters[b % (sizeof kLetters - 1)]);
+    return out;
+}
+
+}  // namespace
+
+OutputError::OutputError(const std::string& path, const std::string& reason)
+    : std::runtime_error(printable(path) + ": " + reason) {}
+
+void refuseUnfitName(const std::string& path, bool force) {
+    if (path.empty()) throw OutputError(path, "no file name");
+    if (namesAFolder(split(path).name)) throw OutputError(path, "that is a folder, not a file name");
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) {
+        if (const char* why = refusal(info, force)) throw OutputError(path, why);
+    } else if (errno != ENOENT) {
+        throw OutputError(path, std::strerror(errno));
+    }
+}
+
+void refuseSharedNames(const std::vector<NamedOutput>& outputs) {
+    std::map<std::string, const NamedOutput*> seen;
+    for (const NamedOutput& output : outputs) {
+        if (output.path.empty()) continue;
+        const SplitPath parts = split(output.path);
+        // The folder by its identity, so that "./a", "a" and "../here/a" meet.
+        std::string key;
+        struct stat folder {};
+        if (stat(parts.folder.c_str(), &folder) == 0) {
+            key = std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino);
+        } else {
+            key = "?" + parts.folder;
+        }
+        key += "/" + parts.name;
+        const auto [at, fresh] = seen.emplace(key, &output);
+        if (!fresh) {
+            throw std::runtime_error(at->second->option + " and " + output.option + " name the same file '" +
+                                     printable(output.path) + "'");
+        }
+    }
+}
+
+OutputFile::OutputFile(std::string path, bool force) : path_(std::move(path)), force_(force) {
+    refuseUnfitName(path_, force_);
+    SplitPath parts = split(path_);
+    folderPath_ = parts.folder;
+    name_ = parts.name;
+    folder_ = open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) fail(errno);
+    // Hidden and marked, and cut short when the name leaves no room for the marks.
+    std::string stem = name_.substr(0, std::min<std::size_t>(name_.size(), NAME_MAX - kTemporaryExtra));
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temporary_ = "." + stem + "." + randomLetters() + ".part";
+        fd_ = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) fail(errno);
+    }
+    if (fd_ < 0) fail(EEXIST);
+    slot_ = rememberTemporaryFile(folder_, temporary_.c_str());
+    buffer_.reserve(kBufferBytes);
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!done_ && folder_ >= 0) {
+        if (published_) withdraw();
+        unlinkat(folder_, temporary_.c_str(), 0);
+    }
+    forgetTemporaryFile(slot_);
+    if (folder_ >= 0) ::close(folder_);
+}
+
+void OutputFile::fail(int error) { throw OutputError(path_, std::strerror(error)); }
+
+namespace {
+
+// The whole of it, or errno.
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset) {
+    while (size > 0) {
+        const ssize_t wrote = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return false;
+        if (wrote == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += wrote;
+        size -= static_cast<std::size_t>(wrote);
+        if (offset >= 0) offset += wrote;
+    }
+    return true;
+}
+
+}  // namespace
+
+void OutputFile::flush() {
+    if (buffer_.empty()) return;
+    const bool ok = writeAll(fd_, buffer_.data(), buffer_.size(), -1);
+    buffer_.clear();
+    if (!ok) fail(errno);
+}
+
+void OutputFile::write(const void* data, std::size_t size) {
+    if (fd_ < 0) fail(EBADF);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (buffer_.size() + size > kBufferBytes) flush();
+    if (size >= kBufferBytes) {
+        if (!writeAll(fd_, bytes, size, -1)) fail(errno);
+        return;
+    }
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+}
+
+void OutputFile::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (fd_ < 0) fail(EBADF);
+    flush();
+    if (!writeAll(fd_, static_cast<const std::uint8_t*>(data), size, static_cast<std::int64_t>(offset))) fail(errno);
+}
+
+void OutputFile::close() {
+    if (fd_ < 0) return;
+    flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail(errno);
+}
+
+std::string OutputFile::handOver() {
+    close();
+    const std::string inFolder = folderPath_ + "/" + temporary_;
+    if (inFolder.size() < PATH_MAX) return inFolder;
+    // Too long a path for open(): the same file through the folder's descriptor.
+    return "/proc/self/fd/" + std::to_string(folder_) + "/" + temporary_;
+}
+
+void OutputFile::publish() {
+    close();
+    struct stat info {};
+    const bool there = fstatat(folder_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there) {
+        if (const char* why = refusal(info, force_)) throw OutputError(path_, why);
+        if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+            exchanged_ = true;
+        } else if ((errno != EINVAL && errno != ENOSYS) ||
+                   renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+            fail(errno);
+        }
+    } else if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) throw OutputError(path_, force_ ? "something else appeared there meanwhile" : kFileExists);
+        // A file system without that rename: a link keeps an existing name too.
+        if ((errno != EINVAL && errno != ENOSYS) || linkat(folder_, temporary_.c_str(), folder_, name_.c_str(), 0) != 0) {
+            fail(errno == EEXIST ? EEXIST : errno);
+        }
+        unlinkat(folder_, temporary_.c_str(), 0);
+    }
+    published_ = true;
+}
+
+void OutputFile::withdraw() {
+    if (!published_) return;
+    if (exchanged_) {
+        renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE);
+    } else {
+        renameat(folder_, name_.c_str(), folder_, temporary_.c_str());
+    }
+    published_ = exchanged_ = false;
+}
+
+void OutputFile::settle() {
+    if (exchanged_) unlinkat(folder_, temporary_.c_str(), 0);
+    forgetTemporaryFile(slot_);
+    slot_ = -1;
+    done_ = true;
+}
+
+void OutputFile::commit() { commitTogether({this}); }
+
+void commitTogether(const std::vector<OutputFile*>& files) {
+    std::vector<OutputFile*> published;
+    try {
+        for (OutputFile* file : files) {
+            if (!file) continue;
+            file->publish();
+            published.push_back(file);
+        }
+    } catch (...) {
+        for (auto it = published.rbegin(); it != published.rend(); ++it) (*it)->withdraw();
+        throw;
+    }
+    for (OutputFile* file : published) file->settle();
+}
+
+}  // namespace vexil::host

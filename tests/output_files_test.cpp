@@ -1,0 +1,406 @@
+// Every output option as a hostile or unlucky user meets it: something at
+// the name already, two outputs on one file, a run that fails, a full disk,
+// a signal in the middle of the run.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "test_support.h"
+
+namespace {
+
+using vexil::testing::readFile;
+using vexil::testing::runVexil;
+using vexil::testing::tempPath;
+
+const std::string kFarewell = "Call Quenmordale BBS [031]555-0147\nSysop:Drimsa\nCoded by: Vesko Corvane\n";
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+std::string freshFolder(const std::string& name) {
+    static int counter = 0;
+    const std::string folder = tempPath(name + "-" + std::to_string(counter++));
+    mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+bool isLink(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// One output option: how to ask for FILE in a run that completes, and in one
+// that fails only after the run has begun (its last keystroke is missing).
+struct Output {
+    const char* option;
+    const char* name;  // the file's name in the test's folder
+    std::string run(const std::string& file) const { return make(file, "--keys=100,120"); }
+    std::string failingRun(const std::string& file) const { return make(file, "--keys=100"); }
+    std::string make(const std::string& file, const std::string& keys) const {
+        const std::string o = option;
+        if (o == "--record") return "--record=" + file + " --record-size=320x200 " + keys;
+        if (o == "--screenshot") return "--headless " + keys + " --screenshot=90:" + file;
+        return "--headless " + keys + " " + o + "=" + file;
+    }
+    // Another output to name the same file with.
+    std::string other(const std::string& file) const {
+        return std::string(option) == "--trace" ? " --dump=" + file : " --trace=" + file;
+    }
+};
+
+const Output kOutputs[] = {
+    {"--wav", "out.wav"},
+    {"--trace", "out.trace"},
+    {"--dump", "out.dump"},
+    {"--screenshot", "out.png"},
+#if VEXIL_HAS_RECORDING
+    {"--record", "out.mkv"},
+#endif
+};
+
+TEST(OutputFiles, WhatStandsAtTheNameIsKeptUnlessForcedAndALinkIsReplacedNotFollowed) {
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.option);
+        const std::string folder = freshFolder("existing");
+        const std::string file = folder + "/" + output.name;
+        const std::string target = folder + "/target";
+
+        // A file: refused up front, untouched.
+        writeText(file, "precious");
+        auto r = runVexil(output.run(file));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "vexil: " + file + ": the file exists (--force replaces it)\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(file), "precious");
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{output.name}));
+
+        // A run that fails with --force leaves the old file as it was and no
+        // temporary file.
+        r = runVexil(output.failingRun(file) + " --force");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(readFile(file), "precious");
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{output.name}));
+
+        // --force replaces it once the run is complete.
+        r = runVexil(output.run(file) + " --force");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(readFile(file), "precious");
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{output.name}));
+
+        // A symbolic link, to a file or to nothing: refused, and the target
+        // neither written nor made.
+        unlink(file.c_str());
+        writeText(target, "precious");
+        ASSERT_EQ(symlink("target", file.c_str()), 0);
+        r = runVexil(output.run(file));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+        EXPECT_TRUE(isLink(file));
+        EXPECT_EQ(readFile(target), "precious");
+        unlink(file.c_str());
+        ASSERT_EQ(symlink("nowhere", file.c_str()), 0);
+        r = runVexil(output.run(file));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{output.name, "target"}));
+
+        // --force replaces the link itself; what it pointed to stays.
+        unlink(file.c_str());
+        ASSERT_EQ(symlink("target", file.c_str()), 0);
+        r = runVexil(output.run(file) + " --force");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_FALSE(isLink(file));
+        EXPECT_EQ(readFile(target), "precious");
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{output.name, "target"}));
+    }
+}
+
+TEST(OutputFiles, FoldersDevicesAndPipesAreNeverReplaced) {
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.option);
+        const std::string folder = freshFolder("special");
+        const std::string file = folder + "/" + output.name;
+        ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+        auto r = runVexil(output.run(file) + " --force");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "vexil: " + file + ": that is a folder\n");
+        rmdir(file.c_str());
+
+        ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+        r = runVexil(output.run(file) + " --force");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("not a file"), std::string::npos) << r.err;
+        unlink(file.c_str());
+
+        // A private full device of our own (as root; others may not make one).
+        if (mknod(file.c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0) {
+            r = runVexil(output.run(file) + " --force");
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_NE(r.err.find("not a file"), std::string::npos) << r.err;
+            struct stat info {};
+            ASSERT_EQ(lstat(file.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISCHR(info.st_mode));
+            unlink(file.c_str());
+        }
+        EXPECT_TRUE(namesIn(folder).empty());
+    }
+}
+
+TEST(OutputFiles, TwoOutputsOnOneFileAreRefusedBeforeAnyWork) {
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.option);
+        const std::string folder = freshFolder("shared");
+        const std::string file = folder + "/" + output.name;
+        // The same file, spelled another way: through the folder's parent.
+        const std::string again = folder + "/../" + folder.substr(folder.rfind('/') + 1) + "/" + output.name;
+        const auto r = runVexil(output.run(file) + output.other(again));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("name the same file"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(namesIn(folder).empty());
+    }
+}
+
+TEST(OutputFiles, ANameTooLongForItsTemporaryFormStillWorks) {
+    const std::string folder = freshFolder("long");
+    const std::string name = std::string(250, 'n') + ".wav";  // 254 of the 255 bytes a name may have
+    const auto r = runVexil("--headless --keys=100,120 --wav=" + folder + "/" + name);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{name}));
+}
+
+// A disk that fills up, as a file size limit does: the run stops at the first
+// write that fails, with the reason, and leaves nothing under the name.
+TEST(OutputFiles, AWriteErrorStopsTheRunWithTheReason) {
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.option);
+        const std::string folder = freshFolder("limited");
+        const std::string file = folder + "/" + output.name;
+        const std::string err = folder + "/../limited.err";
+        const std::string out = folder + "/../limited.out";
+        const bool video = std::string(output.option) == "--record";
+        // A file may grow to one block: more than a header, less than any
+        // whole output here.
+        const std::string command = "sh -c 'ulimit -f 1; exec " + std::string(VEXIL_BINARY) + " " +
+                                    output.make(file, "--keys=100,30000") + (video ? " --record-lossless" : "") +
+                                    "' >" + out + " 2>" + err;
+        const auto started = std::chrono::steady_clock::now();
+        const int status = std::system(command.c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const std::string message = readFile(err);
+        EXPECT_EQ(message.rfind("vexil: " + file + ": ", 0), 0u) << message;
+        EXPECT_TRUE(message.ends_with(": File too large\n")) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_EQ(readFile(out), "");
+        EXPECT_TRUE(namesIn(folder).empty());
+        // A run of 30,000 refreshes takes far longer than one stopped at once.
+        EXPECT_LT(seconds, 20.0);
+    }
+}
+
+TEST(OutputFiles, StandardOutputThatCannotBeWrittenIsReported) {
+    const std::string folder = freshFolder("stdout");
+    const std::string full = folder + "/full";
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "cannot make a device node here";
+    struct Case {
+        std::string arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"--headless --keys=100,120", 2},
+        {"--help", 2},
+        {"--version", 2},
+    };
+    for (const Case& c : cases) {
+        const std::string err = folder + "/err";
+        const int status = std::system((std::string(VEXIL_BINARY) + " " + c.arguments + " >" + full + " 2>" + err).c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << c.arguments;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.arguments;
+        EXPECT_EQ(readFile(err), "vexil: standard output: No space left on device\n") << c.arguments;
+    }
+    // A pipe closed by its reader: reported the same way, not a death by SIGPIPE.
+    const std::string err = folder + "/pipe.err";
+    const int status = std::system(("sh -c '" + std::string(VEXIL_BINARY) + " --headless --keys=100,120 2>" + err +
+                                    "; echo $? >" + folder + "/code' | true")
+                                       .c_str());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(folder + "/code"), "2\n");
+    EXPECT_EQ(readFile(err), "vexil: standard output: Broken pipe\n");
+}
+
+// A name with a line break or an escape sequence in it never splits the
+// message or reaches the terminal raw.
+TEST(OutputFiles, ARuntimeErrorIsOnePrintableLine) {
+    const std::string folder = freshFolder("names");
+    const std::string nasty = folder + "/a\nb\x1b[2Jc\\.wav";
+    writeText(nasty, "taken");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--headless", "--keys=100,120", "--wav=" + nasty},                                   // exists
+        {"--headless", "--keys=100,120", "--trace=" + folder + "/no\nsuch/x.trace"},         // no folder
+        {"--headless", "--keys=100,120", "--wav=" + nasty + "2", "--dump=" + nasty + "2"},   // the same file
+#if VEXIL_HAS_RECORDING
+        {"--record=" + folder + "/x\n.avi", "--keys=0,0"},                                   // no such container
+#endif
+    };
+    for (const auto& args : cases) {
+        const auto r = vexil::testing::runVexilArgs(args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end() - 1, [](char ch) { return ch >= 0x20 && ch < 0x7f; }))
+            << r.err;
+        EXPECT_EQ(r.err.rfind("vexil: ", 0), 0u) << r.err;
+    }
+    const auto r = vexil::testing::runVexilArgs({"--headless", "--keys=100,120", "--wav=" + nasty});
+    EXPECT_NE(r.err.find("a\\x0ab\\x1b[2Jc\\x5c.wav"), std::string::npos) << r.err;
+}
+
+// A vexil running in the background, its output in files.
+class Background {
+public:
+    explicit Background(const std::vector<std::string>& arguments, const std::string& folder) : folder_(folder) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int out = open((folder + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open((folder + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<std::string> args = arguments;
+            std::string binary = VEXIL_BINARY;
+            std::vector<char*> argv{binary.data()};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~Background() {
+        if (pid_ > 0 && !waited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Waits until a temporary file stands in the folder: the run is under way.
+    bool waitForTemporaryFile() const {
+        for (int i = 0; i < 600; ++i) {
+            for (const std::string& name : namesIn(folder_)) {
+                if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void signal(int number) const { kill(pid_, number); }
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        waited_ = true;
+        return status;
+    }
+    std::string out() const { return readFile(folder_ + ".out"); }
+    std::string err() const { return readFile(folder_ + ".err"); }
+
+private:
+    std::string folder_;
+    pid_t pid_ = -1;
+    bool waited_ = false;
+};
+
+std::uint32_t little32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// The close button, pressed by a signal in the middle of a long run: the
+// intro hurries to its farewell and every file is complete.
+TEST(OutputFiles, ASignalMidRunEndsItWithTheFarewellAndCompleteFiles) {
+    for (const int number : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(number));
+        const std::string folder = freshFolder("signal");
+        Background run({"--headless", "--keys=200000,200001", "--wav=" + folder + "/run.wav",
+                        "--trace=" + folder + "/run.trace"},
+                       folder);
+        ASSERT_TRUE(run.waitForTemporaryFile());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run.signal(number);
+        const int status = run.wait();
+        ASSERT_TRUE(WIFEXITED(status)) << run.err();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << run.err();
+        EXPECT_EQ(run.out(), kFarewell);
+        EXPECT_EQ(run.err(), "");
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{"run.wav", "run.trace"}));
+        const std::string wav = readFile(folder + "/run.wav");
+        ASSERT_GT(wav.size(), 44u);
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(little32(wav, 4), wav.size() - 8);
+        EXPECT_EQ(little32(wav, 40), wav.size() - 44);
+        EXPECT_TRUE(readFile(folder + "/run.trace").ends_with("MachineServices::exitToDos 0\n"));
+    }
+}
+
+TEST(OutputFiles, ASecondSignalEndsTheRunAtOnceAndRemovesTheTemporaryFiles) {
+    const std::string folder = freshFolder("second");
+    Background run({"--headless", "--keys=200000,200001", "--wav=" + folder + "/run.wav",
+                    "--trace=" + folder + "/run.trace"},
+                   folder);
+    ASSERT_TRUE(run.waitForTemporaryFile());
+    // Two kinds, so that they cannot merge into one: both are taken before
+    // the run goes on, the second ends it.
+    run.signal(SIGTERM);
+    run.signal(SIGHUP);
+    const int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << run.err();
+    EXPECT_TRUE(WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGHUP) << WTERMSIG(status);
+    EXPECT_EQ(run.out(), "");
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// SIGKILL leaves a temporary file behind; the next run to the same name
+// neither trips over it nor removes it blindly.
+TEST(OutputFiles, ALeftoverTemporaryFileDoesNotStopTheNextRun) {
+    const std::string folder = freshFolder("leftover");
+    {
+        Background run({"--headless", "--keys=200000,200001", "--wav=" + folder + "/run.wav"}, folder);
+        ASSERT_TRUE(run.waitForTemporaryFile());
+        run.signal(SIGKILL);
+        run.wait();
+    }
+    const auto left = namesIn(folder);
+    ASSERT_EQ(left.size(), 1u);
+    const auto r = runVexil("--headless --keys=100,120 --wav=" + folder + "/run.wav");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto expected = left;
+    expected.insert("run.wav");
+    EXPECT_EQ(namesIn(folder), expected);
+}
+
+}  // namespace
