@@ -14,11 +14,14 @@
 #include "host/desktop/desktop_machine.h"
 #include "host/desktop/desktop_music_player.h"
 #include "host/desktop/desktop_window.h"
+#include "host/desktop/display_loss.h"
 #include "host/desktop/host_keys.h"
 #include "host/desktop/window_memory.h"
 #include "host/pictures/screen_picture.h"
 #include "host/system/end_signals.h"
+#include "host/system/printable_text.h"
 #include "host/system/quiet_stderr.h"
+#include "host/system/standard_output.h"
 #include "intro/intro_sequence.h"
 
 namespace vexil::host {
@@ -171,11 +174,10 @@ void DesktopHost::drawLatest(bool force) {
 }
 
 int DesktopHost::run() {
-    // SIGINT and SIGTERM end the run the way the close button does. Only this
-    // thread takes them: the intro's thread and SDL's audio thread, started
-    // from here, block them.
-    EndSignals signals;
-    signals.blockHere();
+    // The end signals (see installEndSignals) end the run the way the close
+    // button does. Only this thread takes them: the intro's thread and SDL's
+    // audio thread, started from here, block them.
+    blockEndSignalsHere();
     auto intro = std::make_unique<IntroSequence>(machine_, music_);
     // An SDL thread, so that SDL's per-thread state (its error text) goes with it.
     struct IntroRun {
@@ -190,14 +192,14 @@ int DesktopHost::run() {
             return 0;
         },
         "intro", &introRun);
-    signals.unblockHere();
+    unblockEndSignalsHere();
     if (!introThread) {
-        std::fprintf(stderr, "vexil: cannot start the intro's thread: %s\n", SDL_GetError());
+        std::fprintf(stderr, "vexil: cannot start the intro's thread: %s\n", oneLine(SDL_GetError()).c_str());
         return 2;
     }
 
     while (!machine_.finished()) {
-        if (EndSignals::requested()) machine_.hurry();
+        if (endSignalled()) machine_.hurry();
         syncWindow();
         if (window_) {
             SDL_Event event;
@@ -216,13 +218,11 @@ int DesktopHost::run() {
     music_.shutDown();
     if (window_) closeWindow();
     if (windowFailure_) {
-        std::fprintf(stderr, "vexil: %s; --headless runs the intro without a display\n", windowFailure_->c_str());
+        std::fprintf(stderr, "vexil: %s; --headless runs the intro without a display\n", oneLine(*windowFailure_).c_str());
         return 2;
     }
-    const std::string screen = machine_.console().screenText();
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
-    std::fflush(stdout);
     if (settings_.stats) printStats();
+    writeStandardOutput(machine_.console().screenText());
     return machine_.exitCode();
 }
 
@@ -230,9 +230,9 @@ int DesktopHost::run() {
 void DesktopHost::saveScreen() const {
     try {
         const std::string path = saveScreenPicture(shown_.pixels, shown_.palette);
-        std::fprintf(stderr, "vexil: saved %s\n", path.c_str());
+        std::fprintf(stderr, "vexil: saved %s\n", printable(path).c_str());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vexil: %s\n", e.what());
+        std::fprintf(stderr, "vexil: %s\n", oneLine(e.what()).c_str());
     }
 }
 
@@ -275,16 +275,17 @@ int runDesktop(const DesktopSettings& commandLine) {
     }
     if (!failure.empty()) {
         std::fprintf(stderr, "vexil: no display available (%s); --headless runs the intro without one\n",
-                     failure.c_str());
+                     oneLine(failure).c_str());
         return 2;
     }
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") reportLostDisplay();
     // What the window remembers, where the command line leaves it open.
     DesktopSettings settings = commandLine;
     const std::string memoryPath = settings.rememberWindow ? windowMemoryPath() : std::string();
     if (!memoryPath.empty()) {
         const LoadedMemory loaded = loadWindowMemory(memoryPath);
         if (!loaded.problem.empty()) {
-            std::fprintf(stderr, "vexil: ignoring %s: %s\n", memoryPath.c_str(), loaded.problem.c_str());
+            std::fprintf(stderr, "vexil: ignoring %s: %s\n", printable(memoryPath).c_str(), oneLine(loaded.problem).c_str());
         }
         applyWindowMemory(loaded.memory, settings);
     }

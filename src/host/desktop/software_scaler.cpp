@@ -163,10 +163,24 @@ const std::vector<SoftwareScaler::RowSpan>& SoftwareScaler::draw(const ScreenPic
             const std::size_t firstPiece = p;
             while (p < kPieces && (pieceChanged_[t.a][p] || pieceChanged_[t.b][p])) ++p;
             // With whole-factor columns a piece covers exactly its own columns.
-            const auto first = replicate > 0 ? firstPiece * kPieceWidth * static_cast<std::size_t>(replicate)
-                                             : static_cast<std::size_t>(pieceFirst_[firstPiece]);
-            const auto end = replicate > 0 ? p * kPieceWidth * static_cast<std::size_t>(replicate)
-                                           : static_cast<std::size_t>(pieceEnd_[p - 1]);
+            // A picture narrower than the screen samples only some pieces:
+            // the run's columns are those of the pieces that have any.
+            std::size_t first = 0;
+            std::size_t end = 0;
+            if (replicate > 0) {
+                first = firstPiece * kPieceWidth * static_cast<std::size_t>(replicate);
+                end = p * kPieceWidth * static_cast<std::size_t>(replicate);
+            } else {
+                int lowest = picture_.w;
+                int highest = 0;
+                for (std::size_t q = firstPiece; q < p; ++q) {
+                    lowest = std::min(lowest, pieceFirst_[q]);
+                    highest = std::max(highest, pieceEnd_[q]);
+                }
+                if (highest <= lowest) continue;
+                first = static_cast<std::size_t>(lowest);
+                end = static_cast<std::size_t>(highest);
+            }
 #ifdef __SSE2__
             if (replicate == 3 && (reinterpret_cast<std::uintptr_t>(out + first) & 15) == 0) {
                 // The default window's factor: four source pixels make three

@@ -25,7 +25,7 @@ void SurfacePresenter::layOut() {
 
 bool SurfacePresenter::show(const ScreenPicture& picture, bool everything) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
-    if (!surface) return false;
+    if (!surface || surface->w < 1 || surface->h < 1) return false;
     const bool full = everything || surface->w != surfaceW_ || surface->h != surfaceH_;
     if (full) layOut();
     SDL_Surface* target = shadow_ ? shadow_ : surface;
