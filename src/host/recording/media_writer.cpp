@@ -1,5 +1,7 @@
 #include "host/recording/media_writer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "host/recording/encoder_plan.h"
 #include "host/recording/ffmpeg_support.h"
 #include "host/recording/segmented_video.h"
 
@@ -19,10 +22,10 @@ namespace {
 
 int cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-// Segments side by side, each encoder with about three threads of its own:
-// that keeps the cores busier than one encoder with all of them (about twice
-// as fast on 15 cores), and every encoder more holds some 150 MB of pictures.
-int segmentWorkers() { return std::clamp((cores() + 2) / 3, 1, 8); }
+VideoCodec codecFor(const MediaFormat& format) {
+    if (!format.lossless) return VideoCodec::H264;
+    return format.container == Container::Matroska ? VideoCodec::Ffv1 : VideoCodec::H264Rgb;
+}
 
 }  // namespace
 
@@ -56,9 +59,13 @@ struct MediaWriter::State {
         settings.lossless = format.lossless;
         settings.matroska = format.container == Container::Matroska;
         settings.globalHeader = (file->oformat->flags & AVFMT_GLOBALHEADER) != 0;
-        const int workers = segmentWorkers();
-        settings.threads = std::max(1, cores() / workers);
-        video = std::make_unique<SegmentedVideo>(settings, workers);
+        // Segments side by side, each encoder with about three threads of its
+        // own: that keeps the cores busier than one encoder with all of them
+        // (about twice as fast on 15 cores), as far as memory allows.
+        const EncoderPlan plan = planEncoders(format.size, codecFor(format), cores());
+        settings.threads = plan.threads;
+        settings.lookAhead = plan.lookAhead;
+        video = std::make_unique<SegmentedVideo>(settings, plan.workers);
 
         videoStream = checkMade(avformat_new_stream(file, nullptr));
         check(avcodec_parameters_copy(videoStream->codecpar, &video->parameters()), "cannot describe the video stream");
@@ -152,6 +159,10 @@ MediaWriter::MediaWriter(const std::string& path, const MediaFormat& format) : s
     State& s = *state_;
     s.format = format;
     checkMade(s.packet.get());
+    // Every segment opens encoders of its own and frees them again: large
+    // blocks straight from the system, so that they go back to it instead of
+    // piling up in the allocator's arenas (a fifth more at the peak).
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Failures come back as error codes and end in one line of ours; the
     // libraries' own chatter (x264's statistics, say) stays out of stderr.
     av_log_set_level(AV_LOG_QUIET);

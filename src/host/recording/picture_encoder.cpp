@@ -27,6 +27,11 @@ PictureEncoder::PictureEncoder(const VideoSettings& settings) : settings_(settin
     c.thread_count = settings.threads;
     c.gop_size = settings.keyInterval;
     AVDictionary* options = nullptr;
+    // x264's own lookahead (ten pictures at this preset, and as many again
+    // queued for its threads) holds more memory than it gains on screens
+    // that change this little.
+    const char* x264Params = settings.lookAhead ? "rc-lookahead=4:sync-lookahead=0"
+                                                : "rc-lookahead=0:sync-lookahead=0:bframes=0";
     if (settings.lossless) {
         c.pix_fmt = AV_PIX_FMT_BGR0;
         c.colorspace = AVCOL_SPC_RGB;
@@ -37,6 +42,7 @@ PictureEncoder::PictureEncoder(const VideoSettings& settings) : settings_(settin
         } else {
             av_dict_set(&options, "preset", "veryfast", 0);
             av_dict_set(&options, "qp", "0", 0);
+            av_dict_set(&options, "x264-params", x264Params, 0);
         }
     } else {
         c.pix_fmt = AV_PIX_FMT_YUV420P;
@@ -46,6 +52,7 @@ PictureEncoder::PictureEncoder(const VideoSettings& settings) : settings_(settin
         c.color_range = AVCOL_RANGE_MPEG;
         av_dict_set(&options, "preset", "veryfast", 0);
         av_dict_set(&options, "crf", "18", 0);
+        av_dict_set(&options, "x264-params", x264Params, 0);
     }
     if (settings.globalHeader) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int opened = avcodec_open2(&c, codec, &options);

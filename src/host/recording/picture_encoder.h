@@ -18,6 +18,9 @@ struct VideoSettings {
     bool matroska = false;
     bool globalHeader = false;  // parameter sets in the file's header (MP4, Matroska)
     int threads = 0;            // 0: as many as the encoder likes
+    // H.264: B-frames and a lookahead of a few pictures; without, the
+    // encoder holds far fewer pictures (see EncoderPlan).
+    bool lookAhead = true;
     int keyInterval = 250;
 };
 
