@@ -1,7 +1,6 @@
 #include "host/system/output_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 
 #include "host/system/printable_text.h"
 #include "host/system/temporary_files.h"
@@ -50,15 +50,51 @@ const char* refusal(const struct stat& info, bool force) {
 
 std::string randomLetters() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char bytes[6] = {};
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        static unsigned counter = 0;
-        const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + ++counter * 40503u;
-        for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
-    }
+    static std::random_device source;
     std::string out;
-    for (const unsigned char b : bytes) out.push_back(kLetters[b % (sizeof kLetters - 1)]);
+    for (int i = 0; i < 6; ++i) out.push_back(kLetters[source() % (sizeof kLetters - 1)]);
     return out;
+}
+
+// The folder, for the *at calls only.
+int openFolder(const std::string& path) {
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)  // the web page's file system opens folders plainly
+    return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+// Swaps two names at once, or false where the system cannot (errno set).
+bool exchangeNames(int folder, const char* a, const char* b) {
+#ifdef RENAME_EXCHANGE
+    return renameat2(folder, a, folder, b, RENAME_EXCHANGE) == 0;
+#else
+    (void)folder, (void)a, (void)b;
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
+// Renames unless the new name is taken (EEXIST), or false with errno.
+bool renameKeeping(int folder, const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    // A file system without that rename: a link keeps an existing name too.
+    if (linkat(folder, from, folder, to, 0) == 0) {
+        unlinkat(folder, from, 0);
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // Nor links (a file system in memory): the name was free a moment ago.
+    struct stat info {};
+    if (fstatat(folder, to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return renameat(folder, from, folder, to) == 0;
 }
 
 }  // namespace
@@ -104,7 +140,7 @@ OutputFile::OutputFile(std::string path, bool force) : path_(std::move(path)), f
     SplitPath parts = split(path_);
     folderPath_ = parts.folder;
     name_ = parts.name;
-    folder_ = open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folder_ = openFolder(folderPath_);
     if (folder_ < 0) fail(errno);
     // Hidden and marked, and cut short when the name leaves no room for the marks.
     std::string stem = name_.substr(0, std::min<std::size_t>(name_.size(), NAME_MAX - kTemporaryExtra));
@@ -197,19 +233,15 @@ void OutputFile::publish() {
     const bool there = fstatat(folder_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (there) {
         if (const char* why = refusal(info, force_)) throw OutputError(path_, why);
-        if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) == 0) {
+        // Swapped, the old file stays at hand until every output is in place.
+        if (exchangeNames(folder_, temporary_.c_str(), name_.c_str())) {
             exchanged_ = true;
-        } else if ((errno != EINVAL && errno != ENOSYS) ||
-                   renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+        } else if ((errno != EINVAL && errno != ENOSYS) || renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
             fail(errno);
         }
-    } else if (renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE) != 0) {
+    } else if (!renameKeeping(folder_, temporary_.c_str(), name_.c_str())) {
         if (errno == EEXIST) throw OutputError(path_, force_ ? "something else appeared there meanwhile" : kFileExists);
-        // A file system without that rename: a link keeps an existing name too.
-        if ((errno != EINVAL && errno != ENOSYS) || linkat(folder_, temporary_.c_str(), folder_, name_.c_str(), 0) != 0) {
-            fail(errno == EEXIST ? EEXIST : errno);
-        }
-        unlinkat(folder_, temporary_.c_str(), 0);
+        fail(errno);
     }
     published_ = true;
 }
@@ -217,7 +249,7 @@ void OutputFile::publish() {
 void OutputFile::withdraw() {
     if (!published_) return;
     if (exchanged_) {
-        renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE);
+        exchangeNames(folder_, temporary_.c_str(), name_.c_str());
     } else {
         renameat(folder_, name_.c_str(), folder_, temporary_.c_str());
     }
