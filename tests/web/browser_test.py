@@ -93,7 +93,6 @@ class WebPageTest(unittest.TestCase):
     def test_a_failing_script_fails_as_natively(self):
         cases = [
             ("headless&keys=200", ["--keys=200"]),  # runs out while the farewell waits
-            ("headless&keys=", ["--keys="]),  # no key for the running phase
         ]
         for query, args in cases:
             with self.subTest(query=query):
@@ -107,6 +106,8 @@ class WebPageTest(unittest.TestCase):
             ("headless&keys=900,700", "bad value for --keys: refresh 700 comes after 900 (the list must not decrease)"),
             ("headless&keys=7x", "bad value for --keys: '7x' (a whole number from 0 to 4294967295)"),
             ("headless&keys", "option '--keys' needs a value (--keys=...)"),
+            # No key for the running phase, which would never end.
+            ("headless&keys=", "bad value for --keys: no refresh numbers (at least one, such as --keys=300,400)"),
             ("headless&start-tick=70000", "bad value for --start-tick: '70000' (a whole number from 0 to 65535)"),
             ("headless&trace=run.trace",
              "'trace' is not a setting of the page (headless, keys, start-tick, no-card, quit-at, tail)"),
