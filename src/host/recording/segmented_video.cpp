@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
+#include <system_error>
 
 namespace vexil::host {
 
@@ -15,16 +17,26 @@ SegmentedVideo::SegmentedVideo(const VideoSettings& settings, int workers)
     check(avcodec_parameters_from_context(parameters_.get(), &firstEncoder_->context()),
           "cannot describe the video stream");
     timeBase_ = firstEncoder_->context().time_base;
-    for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { work(); });
+    try {
+        for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error& e) {
+        // The ones that did start must be stopped and joined here: the
+        // destructor does not run for an object that was never made.
+        stopAndJoin();
+        throw std::runtime_error(std::string("cannot start the video encoders' threads: ") + e.what());
+    }
 }
 
-SegmentedVideo::~SegmentedVideo() {
+SegmentedVideo::~SegmentedVideo() { stopAndJoin(); }
+
+void SegmentedVideo::stopAndJoin() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
     for (auto& t : threads_) t.join();
+    threads_.clear();
 }
 
 void SegmentedVideo::throwIfFailed() {

@@ -64,6 +64,7 @@ private:
         std::unique_ptr<PictureEncoder> encoder;
     };
 
+    void stopAndJoin();
     void work();
     void encodeSegment(Segment& segment, std::unique_lock<std::mutex>& lock);
     std::vector<PacketPtr> takeFinishedLocked();
