@@ -6,19 +6,30 @@ BUILD ?= build
 TEST_BUILD ?= build-test
 SMALL_BUILD ?= build-small
 
-.PHONY: run test deps build build-test build-small bench fuzz memcheck web web-test web-bench clean
+.PHONY: run test deps test-deps build build-test build-small bench fuzz memcheck package web web-test web-bench clean
 
 deps:
-	./tools/install-deps.sh
+	./tools/install-deps.sh run
+
+test-deps:
+	./tools/install-deps.sh test
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVEXIL_BUILD_TESTS=OFF -DVEXIL_BUILD_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target vexil
 
+# The intro's no-card message is all a machine without a sound output shows;
+# the line after it tells how to go on. tee keeps the intro's output live and
+# ignores Ctrl+C, which the intro answers with its farewell.
+NO_CARD_MESSAGE = no adlib compatible sound card found
+run: SHELL = /bin/bash
 run: build
-	$(BUILD)/src/vexil $(ARGS)
+	@set -o pipefail; $(BUILD)/src/vexil $(ARGS) | tee -i $(BUILD)/last-run.txt; status=$$?; \
+	  if grep -q "$(NO_CARD_MESSAGE)" $(BUILD)/last-run.txt; then \
+	    echo "make: no sound output here; 'make run ARGS=N' runs the intro without the sound-card check" >&2; \
+	  fi; exit $$status
 
-build-test: deps
+build-test: test-deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEXIL_WERROR=ON -DVEXIL_SANITIZE=address,undefined -DVEXIL_BUILD_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
@@ -36,6 +47,7 @@ test: build-test build-small
 	$(MAKE) fuzz
 	$(MAKE) memcheck
 	$(MAKE) web-test
+	$(MAKE) package
 
 # valgrind's memcheck over a short whole headless run of the plain build.
 memcheck: build
@@ -43,8 +55,12 @@ memcheck: build
 	  $(BUILD)/src/vexil --headless --keys=300,400 >/dev/null
 	@echo "memcheck: no errors, no leaks"
 
+# The Debian package of the plain build, checked (lintian, metainfo, contents).
+package: test-deps build
+	./tools/check-package.sh $(BUILD)
+
 # Each libFuzzer target for a bounded time (FUZZ_SECONDS) over its kept corpus.
-fuzz: deps
+fuzz: test-deps
 	FUZZ_SECONDS=$${FUZZ_SECONDS:-30} JOBS=$(JOBS) ./tools/run-fuzzers.sh
 
 # The intro as a web page: build-web/index.html and what it loads.
@@ -59,7 +75,7 @@ web-test: build
 web-bench: web
 	/usr/bin/python3 bench/web_page.py --page build-web --seconds 60
 
-bench: deps
+bench: test-deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS) --target vexil_bench
 	build-bench/bench/vexil_bench

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "host/version.h"
 #include "test_support.h"
 
 namespace {
@@ -22,6 +23,14 @@ TEST(HeadlessBinary, NoCardPrintsTheMessageAndExitsZero) {
     const auto r = runVexil("--headless --no-card");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.substr(0, 5), "Oeps,");
+    // `make run` looks for these words to tell a newcomer about ARGS=N.
+    const std::string makefile = vexil::testing::readFile(VEXIL_SOURCE_DIR "/Makefile");
+    const std::string key = "NO_CARD_MESSAGE = ";
+    const std::size_t at = makefile.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const std::string words = makefile.substr(at + key.size(), makefile.find('\n', at) - at - key.size());
+    EXPECT_GT(words.size(), 10u);
+    EXPECT_NE(r.out.find(words), std::string::npos) << words;
 }
 
 TEST(HeadlessBinary, TraceAndDumpAreTheSameOnEveryRun) {
@@ -110,7 +119,7 @@ TEST(HeadlessBinary, HelpAndVersion) {
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
     const auto version = runVexil("--version");
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("vexil ", 0), 0u);
+    EXPECT_EQ(version.out, std::string("vexil ") + vexil::host::kVersion + "\n");
 }
 
 }  // namespace

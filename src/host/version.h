@@ -1,4 +1,5 @@
 #pragma once
 namespace vexil::host {
-inline constexpr const char* kVersion = "1.0.0";
+// The project's version, as CMake's project() states it.
+inline constexpr const char* kVersion = VEXIL_VERSION;
 }
