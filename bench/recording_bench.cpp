@@ -60,23 +60,26 @@ void BM_FullDefaultRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_FullDefaultRecording)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// One running screen to the 1600 x 1200 YUV 4:2:0 picture H.264 gets.
-void BM_ScreenToYuv1600x1200(benchmark::State& state) {
+// One running screen to the YUV 4:2:0 picture H.264 gets: 1600 x 1200 in
+// whole blocks, and 1920 x 1080 with the picture framed (sharp scaling in
+// RGB, then swscale).
+void BM_ScreenToYuv(benchmark::State& state) {
+    const PictureSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     auto screen = std::make_unique<std::array<std::uint8_t, 64000>>();
     for (std::size_t i = 0; i < screen->size(); ++i) (*screen)[i] = static_cast<std::uint8_t>(i * 31 / 7);
     const Palette palette = defaultMode13Palette();
     AVFrame* frame = av_frame_alloc();
     frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = 1600;
-    frame->height = 1200;
+    frame->width = size.width;
+    frame->height = size.height;
     av_frame_get_buffer(frame, 0);
-    ScreenToYuv convert(PictureSize{});
+    ScreenToYuv convert(size);
     for (auto _ : state) {
         convert.convert(*screen, palette, *frame);
         benchmark::DoNotOptimize(frame->data[0]);
     }
     av_frame_free(&frame);
 }
-BENCHMARK(BM_ScreenToYuv1600x1200);
+BENCHMARK(BM_ScreenToYuv)->Args({1600, 1200})->Args({1920, 1080})->Args({3840, 2160});
 
 }  // namespace

@@ -39,6 +39,40 @@ TEST(CommandLine, ValuesAreParsed) {
     EXPECT_TRUE(r.record.replace);
     EXPECT_TRUE(r.headless.machine.force);  // --force lets every output replace a file
     EXPECT_EQ(parseCommandLine({"--record=x.mp4"}).record.size, (vexil::host::PictureSize{1600, 1200}));
+    EXPECT_EQ(parseCommandLine({"--record=x.mp4"}).record.rate, vexil::host::kRefreshRate);
+}
+
+// Sizes for video sites and rates up to the display's own.
+TEST(CommandLine, RecordingSizesAndRatesForVideoSites) {
+    using vexil::host::FrameRate;
+    using vexil::host::PictureSize;
+    struct Case {
+        const char* size;
+        PictureSize parsed;
+        bool wholeBlocks;
+    };
+    const Case sizes[] = {
+        {"1920x1080", {1920, 1080}, false}, {"2560x1440", {2560, 1440}, false}, {"3840x2160", {3840, 2160}, false},
+        {"1440x1080", {1440, 1080}, false}, {"640x480", {640, 480}, false},     {"320x240", {320, 240}, false},
+        {"384x216", {384, 216}, false},     {"320x200", {320, 200}, true},      {"1600x1200", {1600, 1200}, true},
+    };
+    for (const Case& c : sizes) {
+        const auto o = parseCommandLine({"--record=x.mp4", std::string("--record-size=") + c.size});
+        EXPECT_EQ(o.record.size, c.parsed) << c.size;
+        EXPECT_EQ(o.record.size.wholeBlocks(), c.wholeBlocks) << c.size;
+    }
+    struct Rate {
+        const char* text;
+        FrameRate parsed;
+    };
+    const Rate rates[] = {
+        {"60", {60, 1}},       {"59.94", {2997, 50}}, {"60000/1001", {60000, 1001}}, {"30", {30, 1}},
+        {"0.5", {1, 2}},       {"70.086", {35043, 500}}, {"25175000/359200", {25175000 / 200, 359200 / 200}},
+    };
+    for (const Rate& r : rates) {
+        const auto o = parseCommandLine({"--record=x.mp4", std::string("--record-fps=") + r.text});
+        EXPECT_EQ(o.record.rate, r.parsed) << r.text;
+    }
 }
 
 TEST(CommandLine, DesktopChoicesAreParsed) {
@@ -133,6 +167,27 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
         {"--record=x.mp4", "--record-size=1600x"},
         {"--record=x.mp4", "--record-size=+640x400"},
         {"--record=x.mp4", "--record-size=640x400x2"},
+        {"--record=x.mp4", "--record-size=1921x1080"},   // neither 4:3 nor 16:9 nor whole blocks
+        {"--record=x.mp4", "--record-size=1280x1024"},
+        {"--record=x.mp4", "--record-size=300x225"},     // 4:3, but narrower than the screen
+        {"--record=x.mp4", "--record-size=352x198"},     // 16:9, but lower than the screen
+        {"--record=x.mp4", "--record-size=400x225"},     // 16:9 with an odd side
+        {"--record=x.mp4", "--record-size=8000x4500"},   // beyond 7680x4800
+        {"--record-fps=60"},                              // without --record
+        {"--record=x.mp4", "--record-fps=0"},
+        {"--record=x.mp4", "--record-fps=0.0"},
+        {"--record=x.mp4", "--record-fps=70.087"},       // above the refresh rate
+        {"--record=x.mp4", "--record-fps=71"},
+        {"--record=x.mp4", "--record-fps=120"},
+        {"--record=x.mp4", "--record-fps=sixty"},
+        {"--record=x.mp4", "--record-fps=60fps"},
+        {"--record=x.mp4", "--record-fps=-60"},
+        {"--record=x.mp4", "--record-fps="},
+        {"--record=x.mp4", "--record-fps=60."},
+        {"--record=x.mp4", "--record-fps=.5"},
+        {"--record=x.mp4", "--record-fps=1/0"},
+        {"--record=x.mp4", "--record-fps=0/1"},
+        {"--record=x.mp4", "--record-fps=99999999999999999999"},
         {"--keys=1,2"},  // the virtual machine's settings need --headless
         {"--trace=t.txt"},
         {"--scale=blurry"},

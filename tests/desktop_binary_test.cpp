@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/pictures/app_icon.h"
 #include "test_support.h"
 
 // Xlib's macros (None, Bool, Status) would clash with GoogleTest's names: after it.
@@ -158,6 +159,36 @@ bool windowGone(Display* d, const char* title, std::chrono::milliseconds timeout
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+// The window's _NET_WM_ICON: width, height, then ARGB pixels (one a long).
+std::vector<unsigned long> windowIcon(Display* d, Window window) {
+    const Atom property = XInternAtom(d, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> icon;
+    if (XGetWindowProperty(d, window, property, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32) {
+        // 32 bits in each long, which may come sign-extended.
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i) icon.push_back(longs[i] & 0xFFFFFFFFul);
+    }
+    if (data) XFree(data);
+    return icon;
+}
+
+// The icon as drawn for the package, in the property's layout.
+std::vector<unsigned long> packageIcon(int size) {
+    const auto rgba = vexil::host::drawAppIcon(size);
+    std::vector<unsigned long> icon = {static_cast<unsigned long>(size), static_cast<unsigned long>(size)};
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        icon.push_back(static_cast<unsigned long>(rgba[i + 3]) << 24 | static_cast<unsigned long>(rgba[i]) << 16 |
+                       static_cast<unsigned long>(rgba[i + 1]) << 8 | rgba[i + 2]);
+    }
+    return icon;
 }
 
 struct Rgb {
@@ -302,6 +333,7 @@ TEST_F(DesktopBinary, RunsTheIntroInAWindowFromFirstKeyToFarewell) {
     const pid_t pid = start({});
     const Window window = findWindow(x_.display(), "VEXIL", 10s);
     ASSERT_NE(window, 0u) << err();
+    EXPECT_EQ(windowIcon(x_.display(), window), packageIcon(48)) << "the icon the desktop entry names";
     std::this_thread::sleep_for(3s);  // flash, then two seconds of the running phase
 
     const Screenshot running = grab(x_.display(), window);

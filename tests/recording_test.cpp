@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "host/pc/vga_palette.h"
@@ -260,6 +261,155 @@ TEST(Recording, ASignalMidRunGivesACompleteVideo) {
     EXPECT_GT(media.video[0].packets, 0);
     ASSERT_EQ(media.audio.size(), 1u);
     EXPECT_NEAR(media.audio[0].seconds, media.video[0].seconds, 0.05);
+}
+
+// On a terminal (a pseudo-terminal of script(1)'s here) the progress line
+// stays within 80 columns, sends escape codes only where TERM allows them and
+// ends before the farewell is printed.
+TEST(Recording, OnATerminalTheProgressLineFitsAndEndsBeforeTheFarewell) {
+    for (const std::string term : {"dumb", "xterm"}) {
+        SCOPED_TRACE(term);
+        const std::string file = tempPath("terminal-" + term + ".mkv");
+        const std::string typescript = tempPath("terminal-" + term + ".out");
+        std::remove(file.c_str());
+        const std::string command = "TERM=" + term + " script -qec '" + VEXIL_BINARY + " --record=" + file +
+                                    " --record-size=320x200 --keys=0,0' /dev/null >" + typescript + " </dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string shown = readFile(typescript);
+        const std::size_t bar = shown.find("recording [");
+        const std::size_t farewell = shown.find("Call Quenmordale");
+        ASSERT_NE(bar, std::string::npos) << shown;
+        ASSERT_NE(farewell, std::string::npos) << shown;
+        EXPECT_LT(bar, farewell);
+        EXPECT_EQ(shown.substr(farewell - 2, 2), "\r\n") << "the farewell starts a line of its own";
+        std::string withoutErase = shown;
+        for (std::size_t at; (at = withoutErase.find("\033[K")) != std::string::npos;) withoutErase.erase(at, 3);
+        EXPECT_EQ(withoutErase.find('\033'), std::string::npos) << "only erase-to-end-of-line";
+        if (term == "dumb") {
+            EXPECT_EQ(shown.find('\033'), std::string::npos);
+        }
+        std::size_t start = 0;
+        while (start < withoutErase.size()) {
+            const std::size_t end = std::min(withoutErase.find_first_of("\r\n", start), withoutErase.size());
+            EXPECT_LT(end - start, 80u) << withoutErase.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+}
+
+// For a video site: 60 pictures a second and 16:9, the run's length, and the
+// sound of the recording at the refresh rate to the sample.
+TEST(Recording, AtSixtyPicturesASecondTheLengthAndSoundStayTheRuns) {
+    constexpr int kLastKey = 560;
+    const std::string native = tempPath("native-rate.mp4");
+    const std::string site = tempPath("video-site.mp4");
+    const auto a = runVexil("--record=" + native + " --record-size=320x200 --keys=100," + std::to_string(kLastKey));
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    const auto b = runVexil("--record=" + site + " --record-fps=60 --record-size=1920x1080 --keys=100," +
+                            std::to_string(kLastKey));
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(b.out, a.out) << "the same farewell";
+    const auto facts = probeMedia(site);
+    ASSERT_EQ(facts.video.size(), 1u);
+    const auto& video = facts.video[0];
+    EXPECT_EQ(video.width, 1920);
+    EXPECT_EQ(video.height, 1080);
+    EXPECT_EQ(av_cmp_q(video.frameRate, AVRational{60, 1}), 0) << video.frameRate.num << "/" << video.frameRate.den;
+    // The run lasts 560 refreshes, 7.990 s: pictures at 0 .. 479/60 s.
+    EXPECT_EQ(video.packets, 480);
+    EXPECT_NEAR(video.seconds, kLastKey * kRefreshSeconds, 1.0 / 60);
+    EXPECT_LE(kLastKey * kRefreshSeconds, video.seconds) << "the last picture stands to the run's end";
+
+    const auto want = vexil::testing::decodeSound(native);
+    const auto got = vexil::testing::decodeSound(site);
+    ASSERT_EQ(got.samples.size(), want.samples.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < got.samples.size(); ++i) differing += got.samples[i] != want.samples[i];
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST(Recording, RatesAndSizesAVideoCannotHaveExitTwo) {
+    for (const std::string bad : {"--record-fps=0", "--record-fps=70.1", "--record-fps=fast", "--record-size=1920x1100",
+                                  "--record-size=1000x1000", "--record-size=288x162"}) {
+        const std::string file = tempPath("refused.mp4");
+        std::remove(file.c_str());
+        const auto r = runVexil("--record=" + file + " --keys=0,0 " + bad);
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        const std::string option = bad.substr(0, bad.find('='));
+        EXPECT_EQ(r.err.rfind("vexil: bad value for " + option + ": '", 0), 0u) << r.err;
+        EXPECT_FALSE(exists(file)) << bad;
+    }
+}
+
+// A 16:9 picture: the 4:3 screen in the middle, upscaled 4.5 x 5.4 times, and
+// black bars beside it; at 60 pictures a second picture k shows the refresh
+// standing at k / 60 s.
+TEST(Recording, SixteenByNinePicturesHoldTheScreenCentredAndSharp) {
+    constexpr std::size_t kRecord = 4 + 768 + 64000;
+    constexpr int kWidth = 1920, kHeight = 1080, kLeft = 240, kArea = 1440;
+    const std::string file = tempPath("sixteen-nine.mkv");
+    const std::string dump = tempPath("sixteen-nine.dump");
+    // Refreshes 66..89 run the pages, each dumped as presented (records 0..23).
+    const auto r = runVexil("--record=" + file + " --record-lossless --record-fps=60 --record-size=1920x1080 " +
+                            "--keys=89,120 --dump=" + dump + " --dump-from=66 --dump-to=89");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string records = readFile(dump);
+    ASSERT_EQ(records.size(), 24 * kRecord);
+    const auto screenOf = [&](std::int64_t refresh) {
+        return reinterpret_cast<const std::uint8_t*>(records.data() + (refresh - 66) * kRecord + 4);
+    };
+    // Counts the picture's pixels that cannot come from this screen: outside
+    // the picture not black; inside one screen pixel not its colour; across
+    // several not between their colours.
+    const auto wrongPixels = [&](const std::vector<std::uint8_t>& picture, const std::uint8_t* palette) {
+        const std::uint8_t* screen = palette + 768;
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const int top = y * 200 / kHeight, bottom = ((y + 1) * 200 - 1) / kHeight;
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint8_t* got = &picture[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+                if (x < kLeft || x >= kLeft + kArea) {
+                    wrong += got[0] != 0 || got[1] != 0 || got[2] != 0;
+                    continue;
+                }
+                const int left = (x - kLeft) * 320 / kArea, right = ((x - kLeft + 1) * 320 - 1) / kArea;
+                for (int c = 0; c < 3; ++c) {
+                    int low = 255, high = 0;
+                    for (int sy = top; sy <= bottom; ++sy) {
+                        for (int sx = left; sx <= right; ++sx) {
+                            const int v = vexil::host::widenComponent(palette[screen[sy * 320 + sx] * 3 + c]);
+                            low = std::min(low, v);
+                            high = std::max(high, v);
+                        }
+                    }
+                    wrong += got[c] < low || got[c] > high;
+                }
+            }
+        }
+        return wrong;
+    };
+    // Picture k at k / 60 s: refresh floor(k x 70.086 / 60).
+    const std::map<std::int64_t, std::int64_t> shows{{57, 66}, {60, 70}, {63, 73}, {76, 88}};
+    std::set<std::int64_t> wanted;
+    for (const auto& [k, refresh] : shows) wanted.insert(k);
+    const auto pictures = decodeRgbPictures(file, wanted);
+    for (const auto& [k, refresh] : shows) {
+        SCOPED_TRACE("picture " + std::to_string(k));
+        ASSERT_EQ(pictures.count(k), 1u);
+        const auto& picture = pictures.at(k);
+        ASSERT_EQ(picture.size(), static_cast<std::size_t>(kWidth) * kHeight * 3);
+        EXPECT_EQ(wrongPixels(picture, screenOf(refresh)), 0);
+        EXPECT_GT(wrongPixels(picture, screenOf(refresh + 1)), 0) << "the stars have moved by the next refresh";
+        // The picture's first and last columns hold the screen's edges.
+        std::size_t lit = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (const int x : {kLeft, kLeft + kArea - 1}) {
+                const std::uint8_t* p = &picture[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+                lit += p[0] + p[1] + p[2] > 0;
+            }
+        }
+        EXPECT_GT(lit, 100u) << "the plasma band reaches both edges of the picture";
+    }
 }
 
 }  // namespace

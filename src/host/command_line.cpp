@@ -81,10 +81,19 @@ PictureSize parseSize(std::string_view name, std::string_view text) {
     PictureSize size;
     if (!parsePictureSize(std::string(text), size)) {
         throw UsageError("bad value for --" + std::string(name) + ": '" + printable(text) +
-                         "' (WxH, a whole multiple of 320x200 up to " + std::to_string(320 * kMaxPictureScale) + "x" +
-                         std::to_string(200 * kMaxPictureScale) + ", such as 1600x1200)");
+                         "' (WxH: a whole multiple of 320x200 up to " + std::to_string(320 * kMaxPictureScale) + "x" +
+                         std::to_string(200 * kMaxPictureScale) + " such as 1600x1200, or 4:3 or 16:9 such as 1920x1080)");
     }
     return size;
+}
+
+FrameRate parseRate(std::string_view text) {
+    FrameRate rate;
+    if (!parseFrameRate(std::string(text), rate)) {
+        throw UsageError("bad value for --record-fps: '" + printable(text) +
+                         "' (pictures a second, above 0 and at most 70.086, such as 60, 59.94 or 60000/1001)");
+    }
+    return rate;
 }
 
 template <typename Enum, std::size_t N>
@@ -169,6 +178,7 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {"record", true, [](HostOptions& o, std::string_view v) { o.record.path = parsePath("record", v); }},
         {"record-size", true, [](HostOptions& o, std::string_view v) { o.record.size = parseSize("record-size", v); }},
+        {"record-fps", true, [](HostOptions& o, std::string_view v) { o.record.rate = parseRate(v); }},
         {"record-lossless", false, [](HostOptions& o, std::string_view) { o.record.lossless = true; }},
         {"force", false,
          [](HostOptions& o, std::string_view) {
@@ -234,8 +244,12 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         throw UsageError("--screenshot-size needs --screenshot=R:FILE");
     }
     const bool recordSizeGiven = seen.count("record-size") != 0;
-    if (options.record.path.empty() && (recordSizeGiven || options.record.lossless)) {
-        throw UsageError(std::string(recordSizeGiven ? "--record-size" : "--record-lossless") + " needs --record=FILE");
+    const bool recordRateGiven = seen.count("record-fps") != 0;
+    if (options.record.path.empty() && (recordSizeGiven || recordRateGiven || options.record.lossless)) {
+        throw UsageError(std::string(recordSizeGiven   ? "--record-size"
+                                     : recordRateGiven ? "--record-fps"
+                                                       : "--record-lossless") +
+                         " needs --record=FILE");
     }
     // A recording is made on the virtual machine, with or without --headless.
     if (!options.record.path.empty()) options.mode = HostMode::Record;
@@ -312,11 +326,15 @@ std::string usageText() {
            "                     write the screen of refresh R to FILE as a PNG\n"
            "  --screenshot-size=WxH\n"
            "                     the screenshot upscaled in true colour, a whole multiple\n"
-           "                     of 320x200 such as 1600x1200 (the video's size)\n"
+           "                     of 320x200 such as 1600x1200 (the video's size), or 4:3\n"
+           "                     or 16:9 as for --record-size\n"
            "  --record=FILE      instead of --headless: the run on the virtual machine as a\n"
            "                     video with sound, H.264 and AAC in .mp4, or .mkv, made\n"
            "                     faster than real time\n"
-           "  --record-size=WxH  the video's size, a whole multiple of 320x200 (1600x1200)\n"
+           "  --record-size=WxH  the video's size: a whole multiple of 320x200 (1600x1200),\n"
+           "                     or 4:3 or 16:9 such as 1920x1080 (the picture centred)\n"
+           "  --record-fps=RATE  pictures a second, up to the display's 70.086 (the\n"
+           "                     default), such as 60 for video sites\n"
            "  --record-lossless  lossless video and sound: FFV1 and FLAC in .mkv, or\n"
            "                     lossless H.264 (RGB) and Apple Lossless in .mp4\n"
            "  --force            let the outputs replace existing files or links (never\n"

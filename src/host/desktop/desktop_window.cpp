@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "host/desktop/gpu_presenter.h"
 #include "host/desktop/surface_presenter.h"
+#include "host/pictures/app_icon.h"
 
 namespace vexil::host {
 
@@ -25,6 +27,17 @@ bool onSomeDisplay(int x, int y, int w, int h) {
         }
     }
     return false;
+}
+
+// The icon the desktop entry names, for the title bar and the task list.
+void setWindowIcon(SDL_Window* window) {
+    constexpr int kSize = 48;
+    std::vector<std::uint8_t> pixels = drawAppIcon(kSize);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;  // a window without its icon is still the window
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -48,6 +61,7 @@ DesktopWindow::DesktopWindow(const WindowSettings& settings) : settings_(setting
         windowed_.y = settings.y;
     }
     SDL_SetWindowMinimumSize(window_, 160, 100);
+    setWindowIcon(window_);
     if (settings.render != RenderPath::Surface) {
         presenter_ = GpuPresenter::create(window_, settings.scale, settings.aspect, settings.filter,
                                           settings.render == RenderPath::Auto);

@@ -1,6 +1,6 @@
 #include "host/pictures/screen_upscale.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 
 #include "host/pictures/wide_palette.h"
@@ -9,9 +9,24 @@ namespace vexil::host {
 
 namespace {
 
+using Colours = std::array<std::array<std::uint8_t, 4>, 256>;
+
+Colours coloursOf(const Palette& palette, PixelLayout layout) {
+    const WidePalette wide = widenPalette(palette);
+    Colours colours{};
+    for (std::size_t reg = 0; reg < 256; ++reg) {
+        const std::uint8_t r = wide[reg * 3];
+        const std::uint8_t g = wide[reg * 3 + 1];
+        const std::uint8_t b = wide[reg * 3 + 2];
+        colours[reg] = layout == PixelLayout::Rgb ? std::array<std::uint8_t, 4>{r, g, b, 0}
+                                                  : std::array<std::uint8_t, 4>{b, g, r, 0};
+    }
+    return colours;
+}
+
 template <int Bytes>
-void upscaleRows(ScreenPixels screen, const std::array<std::array<std::uint8_t, 4>, 256>& colours, PictureSize size,
-                 std::uint8_t* picture, std::ptrdiff_t stride) {
+void upscaleBlocks(ScreenPixels screen, const Colours& colours, PictureSize size, std::uint8_t* picture,
+                   std::ptrdiff_t stride) {
     const int sx = size.scaleX();
     const int sy = size.scaleY();
     const std::size_t rowBytes = static_cast<std::size_t>(size.width) * Bytes;
@@ -30,22 +45,106 @@ void upscaleRows(ScreenPixels screen, const std::array<std::array<std::uint8_t, 
 
 }  // namespace
 
+PictureArea pictureAreaIn(PictureSize frame) {
+    PictureArea area{0, 0, frame.width, frame.height};
+    if (frame.width * 3 > frame.height * 4) {
+        area.width = frame.height * 4 / 3;
+        area.left = (frame.width - area.width) / 2;
+    } else if (frame.width * 3 < frame.height * 4) {
+        area.height = frame.width * 3 / 4;
+        area.top = (frame.height - area.height) / 2;
+    }
+    return area;
+}
+
+SharpAxis::SharpAxis(int screenPixels, int picturePixels) : taps_(static_cast<std::size_t>(picturePixels)) {
+    const std::int64_t n = screenPixels;
+    const std::int64_t m = picturePixels;
+    // Upscaled by f, the n screen pixels make n * f >= m pixels; measured in
+    // 1/m of an upscaled pixel, picture pixel i spans [i * n * f, (i + 1) * n * f)
+    // and screen pixel s spans [s * f * m, (s + 1) * f * m).
+    const std::int64_t f = (m + n - 1) / n;
+    const std::int64_t span = n * f;
+    const std::int64_t block = f * m;
+    for (std::int64_t i = 0; i < m; ++i) {
+        Taps& t = taps_[static_cast<std::size_t>(i)];
+        const std::int64_t from = i * span;
+        const std::int64_t to = from + span;
+        t.first = static_cast<int>(from / block);
+        const auto last = static_cast<int>((to - 1) / block);
+        t.count = last - t.first + 1;
+        std::uint32_t sum = 0;
+        int largest = 0;
+        for (int k = 0; k < t.count; ++k) {
+            const std::int64_t s = t.first + k;
+            const std::int64_t overlap = std::min(to, (s + 1) * block) - std::max(from, s * block);
+            t.weights[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(overlap * kWeightOne / span);
+            sum += t.weights[static_cast<std::size_t>(k)];
+            if (t.weights[static_cast<std::size_t>(k)] > t.weights[static_cast<std::size_t>(largest)]) largest = k;
+        }
+        // What the rounding down lost goes to the largest share, so that a
+        // picture pixel inside one colour is exactly that colour.
+        t.weights[static_cast<std::size_t>(largest)] += kWeightOne - sum;
+    }
+}
+
+ScreenScaler::ScreenScaler(PictureSize size)
+    : size_(size),
+      area_(pictureAreaIn(size)),
+      // Whole blocks need no shares.
+      columns_(kScreenWidth, size.wholeBlocks() ? 0 : area_.width),
+      rows_(kScreenHeight, size.wholeBlocks() ? 0 : area_.height) {}
+
+void ScreenScaler::draw(ScreenPixels screen, const Palette& palette, PixelLayout layout, std::uint8_t* picture,
+                        std::ptrdiff_t stride) const {
+    const Colours colours = coloursOf(palette, layout);
+    const int bytes = bytesPerPixel(layout);
+    if (size_.wholeBlocks()) {
+        if (bytes == 3) {
+            upscaleBlocks<3>(screen, colours, size_, picture, stride);
+        } else {
+            upscaleBlocks<4>(screen, colours, size_, picture, stride);
+        }
+        return;
+    }
+    const auto rowBytes = static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(bytes);
+    for (int y = 0; y < size_.height; ++y) std::memset(picture + y * stride, 0, rowBytes);
+
+    // One screen row's colours mixed by a picture row's shares, then the
+    // picture row mixed from those by each column's.
+    std::array<std::array<std::uint32_t, 3>, kScreenWidth> mixed{};
+    const SharpAxis::Taps* previous = nullptr;
+    for (int y = 0; y < area_.height; ++y) {
+        std::uint8_t* out = picture + (area_.top + y) * stride + static_cast<std::ptrdiff_t>(area_.left) * bytes;
+        const SharpAxis::Taps& rows = rows_.at(y);
+        if (previous && rows == *previous) {
+            std::memcpy(out, out - stride, static_cast<std::size_t>(area_.width) * static_cast<std::size_t>(bytes));
+            continue;
+        }
+        previous = &rows;
+        for (int x = 0; x < kScreenWidth; ++x) {
+            std::array<std::uint32_t, 3> sum{};
+            for (int k = 0; k < rows.count; ++k) {
+                const std::uint8_t reg = screen[static_cast<std::size_t>(rows.first + k) * kScreenWidth + x];
+                for (int c = 0; c < 3; ++c) sum[c] += rows.weights[k] * colours[reg][c];
+            }
+            mixed[x] = sum;
+        }
+        for (int x = 0; x < area_.width; ++x, out += bytes) {
+            const SharpAxis::Taps& cols = columns_.at(x);
+            for (int c = 0; c < 3; ++c) {
+                std::uint32_t sum = 0;
+                for (int k = 0; k < cols.count; ++k) sum += cols.weights[k] * mixed[cols.first + k][c];
+                out[c] = static_cast<std::uint8_t>((sum + SharpAxis::kWeightOne * SharpAxis::kWeightOne / 2) >>
+                                                   (2 * SharpAxis::kWeightBits));
+            }
+        }
+    }
+}
+
 void upscaleScreen(ScreenPixels screen, const Palette& palette, PictureSize size, PixelLayout layout,
                    std::uint8_t* picture, std::ptrdiff_t stride) {
-    const WidePalette wide = widenPalette(palette);
-    std::array<std::array<std::uint8_t, 4>, 256> colours{};
-    for (std::size_t reg = 0; reg < 256; ++reg) {
-        const std::uint8_t r = wide[reg * 3];
-        const std::uint8_t g = wide[reg * 3 + 1];
-        const std::uint8_t b = wide[reg * 3 + 2];
-        colours[reg] = layout == PixelLayout::Rgb ? std::array<std::uint8_t, 4>{r, g, b, 0}
-                                                  : std::array<std::uint8_t, 4>{b, g, r, 0};
-    }
-    if (layout == PixelLayout::Rgb) {
-        upscaleRows<3>(screen, colours, size, picture, stride);
-    } else {
-        upscaleRows<4>(screen, colours, size, picture, stride);
-    }
+    ScreenScaler(size).draw(screen, palette, layout, picture, stride);
 }
 
 }  // namespace vexil::host

@@ -1,10 +1,17 @@
 #pragma once
-// The mode 13h screen as a true-colour picture: every register number through
-// the palette, every screen pixel a block of scaleX x scaleY picture pixels
-// (nearest neighbour, so the picture holds exactly the screen's colours).
+// The mode 13h screen as a true-colour picture. At a whole multiple of
+// 320 x 200 every register number goes through the palette and every screen
+// pixel becomes a block of scaleX x scaleY picture pixels (nearest neighbour,
+// so the picture holds exactly the screen's colours). At any other size the
+// 4:3 picture is centred between black bars: the screen is upscaled by the
+// smallest whole factors that reach the picture's size and then area-averaged
+// down to it, so every screen pixel covers the same share of the picture and
+// only the pixels on a block's edge mix two colours.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "host/pc/vga_palette.h"
 #include "host/pictures/picture_size.h"
@@ -21,7 +28,54 @@ enum class PixelLayout {
 
 inline constexpr int bytesPerPixel(PixelLayout layout) { return layout == PixelLayout::Rgb ? 3 : 4; }
 
-// Writes size.height rows of size.width pixels, `stride` bytes apart.
+// Where the 4:3 picture stands in a frame of a size that is not a whole
+// multiple of the screen.
+struct PictureArea {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+PictureArea pictureAreaIn(PictureSize frame);
+
+// The weights of one axis, worked out once for a size: for each picture
+// column (or row), the screen columns it covers and their shares, summing to
+// kWeightOne.
+class SharpAxis {
+public:
+    static constexpr int kWeightBits = 8;
+    static constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
+    static constexpr int kMaxTaps = 3;  // a picture pixel covers at most 1.2 screen pixels
+
+    struct Taps {
+        int first = 0;  // screen column of the first share
+        int count = 0;
+        std::array<std::uint32_t, kMaxTaps> weights{};
+        bool operator==(const Taps&) const = default;
+    };
+
+    SharpAxis(int screenPixels, int picturePixels);
+    const Taps& at(int picturePixel) const { return taps_[static_cast<std::size_t>(picturePixel)]; }
+    int size() const { return static_cast<int>(taps_.size()); }
+
+private:
+    std::vector<Taps> taps_;
+};
+
+// Draws pictures of one size; keeps the weights of both axes.
+class ScreenScaler {
+public:
+    explicit ScreenScaler(PictureSize size);
+
+    // Writes size.height rows of size.width pixels, `stride` bytes apart.
+    void draw(ScreenPixels screen, const Palette& palette, PixelLayout layout, std::uint8_t* picture,
+              std::ptrdiff_t stride) const;
+
+private:
+    PictureSize size_;
+    PictureArea area_;
+    SharpAxis columns_;
+    SharpAxis rows_;
+};
+
+// The same as a one-off ScreenScaler(size).draw(...).
 void upscaleScreen(ScreenPixels screen, const Palette& palette, PictureSize size, PixelLayout layout,
                    std::uint8_t* picture, std::ptrdiff_t stride);
 

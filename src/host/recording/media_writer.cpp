@@ -59,6 +59,9 @@ struct MediaWriter::State {
         settings.lossless = format.lossless;
         settings.matroska = format.container == Container::Matroska;
         settings.globalHeader = (file->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+        if (!(format.rate == kRefreshRate)) {
+            av_reduce(&settings.framePeriod.num, &settings.framePeriod.den, format.rate.den, format.rate.num, INT32_MAX);
+        }
         // Segments side by side, each encoder with about three threads of its
         // own: that keeps the cores busier than one encoder with all of them
         // (about twice as fast on 15 cores), as far as memory allows.

@@ -1,12 +1,14 @@
 #pragma once
 // A video file with sound written through libavformat and libavcodec: one
-// picture per refresh at the intro's exact rate, and the run's samples.
+// picture per refresh at the intro's exact rate (or at a slower rate), and the
+// run's samples.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "host/pictures/frame_rate.h"
 #include "host/pictures/screen_upscale.h"
 
 namespace vexil::host {
@@ -16,6 +18,7 @@ enum class Container { Mp4, Matroska };
 struct MediaFormat {
     Container container = Container::Mp4;
     PictureSize size;
+    FrameRate rate;  // pictures a second
     // Lossless: FFV1 and FLAC (Matroska) or RGB H.264 at qp 0 and Apple
     // Lossless (MP4); otherwise H.264 in YUV 4:2:0 with AAC.
     bool lossless = false;
@@ -32,7 +35,7 @@ public:
     MediaWriter(const MediaWriter&) = delete;
     MediaWriter& operator=(const MediaWriter&) = delete;
 
-    // The screen shown for the next refresh.
+    // The screen shown for the next picture.
     void addPicture(ScreenPixels screen, const Palette& palette);
     // Interleaved 16-bit samples, channels of them per sample frame.
     void addSamples(std::span<const std::int16_t> samples);

@@ -19,11 +19,16 @@ PictureEncoder::PictureEncoder(const VideoSettings& settings) : settings_(settin
     AVCodecContext& c = *codec_;
     c.width = settings.size.width;
     c.height = settings.size.height;
-    c.time_base = refreshPeriod();
+    c.time_base = settings.framePeriod.num > 0 ? settings.framePeriod : refreshPeriod();
     c.framerate = av_inv_q(c.time_base);
-    // Square screen pixels were shown on a 4:3 tube, whatever the block's shape.
-    av_reduce(&c.sample_aspect_ratio.num, &c.sample_aspect_ratio.den, 5 * settings.size.scaleY(),
-              6 * settings.size.scaleX(), 1 << 16);
+    // Square screen pixels were shown on a 4:3 tube, whatever the block's
+    // shape; a framed picture is drawn at 4:3 in square pixels already.
+    if (settings.size.wholeBlocks()) {
+        av_reduce(&c.sample_aspect_ratio.num, &c.sample_aspect_ratio.den, 5 * settings.size.scaleY(),
+                  6 * settings.size.scaleX(), 1 << 16);
+    } else {
+        c.sample_aspect_ratio = AVRational{1, 1};
+    }
     c.thread_count = settings.threads;
     c.gop_size = settings.keyInterval;
     AVDictionary* options = nullptr;
@@ -64,7 +69,11 @@ PictureEncoder::PictureEncoder(const VideoSettings& settings) : settings_(settin
     picture_->width = c.width;
     picture_->height = c.height;
     check(av_frame_get_buffer(picture_.get(), 0), "cannot make a picture buffer");
-    if (!settings.lossless) toYuv_ = std::make_unique<ScreenToYuv>(settings.size);
+    if (settings.lossless) {
+        toRgb_ = std::make_unique<ScreenScaler>(settings.size);
+    } else {
+        toYuv_ = std::make_unique<ScreenToYuv>(settings.size);
+    }
 }
 
 PictureEncoder::~PictureEncoder() = default;
@@ -76,7 +85,7 @@ void PictureEncoder::encode(ScreenPixels screen, const Palette& palette, std::in
     if (toYuv_) {
         toYuv_->convert(screen, palette, frame);
     } else {
-        upscaleScreen(screen, palette, settings_.size, PixelLayout::Bgr0, frame.data[0], frame.linesize[0]);
+        toRgb_->draw(screen, palette, PixelLayout::Bgr0, frame.data[0], frame.linesize[0]);
     }
     frame.pts = pts;
     check(avcodec_send_frame(codec_.get(), &frame), "cannot encode");

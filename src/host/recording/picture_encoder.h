@@ -22,6 +22,7 @@ struct VideoSettings {
     // encoder holds far fewer pictures (see EncoderPlan).
     bool lookAhead = true;
     int keyInterval = 250;
+    AVRational framePeriod{0, 1};  // seconds a picture; {0, 1}: one refresh
 };
 
 // One refresh: 800 x 449 pixel clocks of 1 / 25,175,000 s.
@@ -49,6 +50,7 @@ private:
     CodecContextPtr codec_;
     FramePtr picture_;
     std::unique_ptr<ScreenToYuv> toYuv_;
+    std::unique_ptr<ScreenScaler> toRgb_;
 };
 
 }  // namespace vexil::host

@@ -7,21 +7,21 @@ namespace vexil::host {
 
 namespace {
 
-constexpr int kBarWidth = 30;
+constexpr int kBarWidth = 20;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 std::string minutesAndSeconds(double seconds) {
-    const long whole = std::lround(std::max(0.0, seconds));
+    const long long whole = std::llround(std::clamp(seconds, 0.0, 1e9));
     char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
     return text;
 }
 
 }  // namespace
 
-ProgressBar::ProgressBar(std::FILE* out, bool shown, std::uint64_t expectedFrames, double secondsPerFrame)
+ProgressBar::ProgressBar(std::FILE* out, Terminal terminal, std::uint64_t expectedFrames, double secondsPerFrame)
     : out_(out),
-      shown_(shown),
+      terminal_(terminal),
       expected_(expectedFrames),
       secondsPerFrame_(secondsPerFrame),
       start_(std::chrono::steady_clock::now()),
@@ -36,11 +36,15 @@ std::string ProgressBar::line(std::uint64_t done, std::uint64_t expected, double
     const int filled = static_cast<int>(fraction * kBarWidth);
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(kBarWidth, '.');
-    char text[160];
-    std::snprintf(text, sizeof text, "recording [%s] %3d%%  %llu/%llu frames  %.1fx real time  %s left", bar.c_str(),
+    char text[256];
+    std::snprintf(text, sizeof text, "recording [%s] %3d%%  %llu/%llu frames  %.1fx  %s left", bar.c_str(),
                   static_cast<int>(fraction * 100), static_cast<unsigned long long>(done),
-                  static_cast<unsigned long long>(expected), realTimeMultiple, minutesAndSeconds(secondsLeft).c_str());
-    return text;
+                  static_cast<unsigned long long>(expected), std::clamp(realTimeMultiple, 0.0, 99999.0),
+                  minutesAndSeconds(secondsLeft).c_str());
+    std::string result = text;
+    // Only absurd figures make it longer; a cut line still never wraps.
+    if (result.size() > kMaxColumns) result.resize(kMaxColumns);
+    return result;
 }
 
 void ProgressBar::draw(std::uint64_t framesDone) {
@@ -50,21 +54,32 @@ void ProgressBar::draw(std::uint64_t framesDone) {
     const double multiple = elapsed > 0 ? recorded / elapsed : 0.0;
     const double framesLeft = framesDone < expected_ ? static_cast<double>(expected_ - framesDone) : 0.0;
     const double secondsLeft = framesDone == 0 ? 0.0 : framesLeft * elapsed / static_cast<double>(framesDone);
-    // \033[K clears what a longer line before left behind.
-    std::fprintf(out_, "\r%s\033[K", line(framesDone, expected_, multiple, secondsLeft).c_str());
+    const std::string text = line(framesDone, expected_, multiple, secondsLeft);
+    std::fputs(redraw(text, drawnColumns_, terminal_).c_str(), out_);
     std::fflush(out_);
     lastDraw_ = now;
     drawn_ = true;
+    drawnColumns_ = text.size();
+}
+
+std::string ProgressBar::redraw(const std::string& line, std::size_t drawnColumns, Terminal terminal) {
+    std::string text = "\r" + line;
+    if (terminal == Terminal::Ansi) {
+        text += "\033[K";  // clears what a longer line before left behind
+    } else if (line.size() < drawnColumns) {
+        text.append(drawnColumns - line.size(), ' ');
+    }
+    return text;
 }
 
 void ProgressBar::update(std::uint64_t framesDone) {
-    if (!shown_) return;
+    if (terminal_ == Terminal::None) return;
     if (std::chrono::steady_clock::now() - lastDraw_ < kRedrawInterval) return;
     draw(framesDone);
 }
 
 void ProgressBar::finish(std::uint64_t framesDone) {
-    if (!shown_) return;
+    if (terminal_ == Terminal::None) return;
     draw(framesDone);
     abandon();
 }
@@ -74,6 +89,7 @@ void ProgressBar::abandon() {
     std::fputc('\n', out_);
     std::fflush(out_);
     drawn_ = false;
+    drawnColumns_ = 0;
 }
 
 }  // namespace vexil::host

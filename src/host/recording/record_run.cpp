@@ -47,16 +47,20 @@ std::uint64_t expectedRefreshes(const std::vector<std::uint64_t>& keys) {
 // the sound that went with it. The screen of refresh R is what the machine
 // holds when refresh R + 1 ends: the intro draws and presents straight after
 // a retrace, so that is what the display showed, and the song's samples of
-// refresh R + 1 are the ones played while it was up.
+// refresh R + 1 are the ones played while it was up. At a slower picture rate
+// a refresh is handed on only when a picture falls in it; every sample is.
+// The progress line ends with the encoding, before the farewell prints.
 class RefreshRecorder final : public HeadlessRunObserver {
 public:
-    RefreshRecorder(MediaWriter& writer, ProgressBar& progress, OutputFile& file)
-        : writer_(writer), progress_(progress), file_(file) {}
+    RefreshRecorder(MediaWriter& writer, ProgressBar& progress, OutputFile& file, FrameRate rate)
+        : writer_(writer), progress_(progress), file_(file), rate_(rate) {}
 
     void runStarting(ScreenView screen) override { screen_.emplace(screen); }
 
     void refreshSamples(std::uint64_t, std::span<const std::int16_t> interleavedStereo) override {
-        writer_.addPicture(screen_->video.pixels, screen_->palette);
+        for (std::uint64_t n = picturesShowing(rate_, refreshes_++); n > 0; --n) {
+            writer_.addPicture(screen_->video.pixels, screen_->palette);
+        }
         writer_.addSamples(interleavedStereo);
         progress_.update(writer_.picturesEncoded());
     }
@@ -66,6 +70,7 @@ public:
             throw std::runtime_error("nothing to record: the run ended before its first refresh");
         }
         writer_.finish([&] { progress_.update(writer_.picturesEncoded()); });
+        progress_.finish(writer_.picturesWritten());
     }
 
     std::vector<OutputFile*> outputs() override { return {&file_}; }
@@ -74,7 +79,9 @@ private:
     MediaWriter& writer_;
     ProgressBar& progress_;
     OutputFile& file_;
+    FrameRate rate_;
     std::optional<ScreenView> screen_;
+    std::uint64_t refreshes_ = 0;
 };
 
 }  // namespace
@@ -89,20 +96,20 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     MediaFormat format;
     format.container = container;
     format.size = record.size;
+    format.rate = record.rate;
     format.lossless = record.lossless;
     format.sampleRate = static_cast<int>(kMusicSampleRate);
     format.channels = kChannels;
 
-    ProgressBar progress(stderr, stderrIsTerminal(), expectedRefreshes(run.machine.keys), kRefreshSeconds);
+    ProgressBar progress(stderr, stderrTerminal(), picturesIn(format.rate, expectedRefreshes(run.machine.keys)),
+                         static_cast<double>(format.rate.den) / format.rate.num);
     // A signal ends the run early as the close button does (see runHeadless),
     // and the video is still completed; a second one ends it at once.
     int exitCode = 0;
-    std::uint64_t frames = 0;
     try {
         MediaWriter writer(file.handOver(), format);
-        RefreshRecorder recorder(writer, progress, file);
+        RefreshRecorder recorder(writer, progress, file, format.rate);
         exitCode = runHeadless(run, &recorder);
-        frames = writer.picturesWritten();
     } catch (const OutputError&) {
         progress.abandon();
         throw;
@@ -113,7 +120,6 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
         progress.abandon();
         throw OutputError(record.path, e.what());
     }
-    progress.finish(frames);
     return exitCode;
 }
 

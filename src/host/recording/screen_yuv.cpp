@@ -20,6 +20,16 @@ ScreenToYuv::ScreenToYuv(PictureSize size) : size_(size) {
     if (!paletteToYuv_) throw std::runtime_error("cannot set up the colour conversion (swscale)");
     sws_setColorspaceDetails(paletteToYuv_, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709),
                              0, 0, 1 << 16, 1 << 16);
+    if (!size.wholeBlocks()) {
+        framed_ = std::make_unique<ScreenScaler>(size);
+        rgb_.resize(static_cast<std::size_t>(size.width) * size.height * 4);
+        rgbToYuv_ = sws_getContext(size.width, size.height, AV_PIX_FMT_BGR0, size.width, size.height, AV_PIX_FMT_YUV420P,
+                                   SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!rgbToYuv_) throw std::runtime_error("cannot set up the colour conversion (swscale)");
+        sws_setColorspaceDetails(rgbToYuv_, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709),
+                                 0, 0, 1 << 16, 1 << 16);
+        return;
+    }
     const int chromaWidth = size.width / 2;
     leftColumn_.resize(chromaWidth);
     rightColumn_.resize(chromaWidth);
@@ -29,7 +39,18 @@ ScreenToYuv::ScreenToYuv(PictureSize size) : size_(size) {
     }
 }
 
-ScreenToYuv::~ScreenToYuv() { sws_freeContext(paletteToYuv_); }
+ScreenToYuv::~ScreenToYuv() {
+    sws_freeContext(paletteToYuv_);
+    sws_freeContext(rgbToYuv_);
+}
+
+void ScreenToYuv::convertFramed(ScreenPixels screen, const Palette& palette, AVFrame& frame) {
+    const int stride = size_.width * 4;
+    framed_->draw(screen, palette, PixelLayout::Bgr0, rgb_.data(), stride);
+    const std::uint8_t* src[4] = {rgb_.data(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {stride, 0, 0, 0};
+    sws_scale(rgbToYuv_, src, srcStride, 0, size_.height, frame.data, frame.linesize);
+}
 
 void ScreenToYuv::convertPalette(const Palette& palette) {
     if (paletteConverted_ && palette == convertedPalette_) return;
@@ -44,6 +65,10 @@ void ScreenToYuv::convertPalette(const Palette& palette) {
 }
 
 void ScreenToYuv::convert(ScreenPixels screen, const Palette& palette, AVFrame& frame) {
+    if (framed_) {
+        convertFramed(screen, palette, frame);
+        return;
+    }
     convertPalette(palette);
     const int sx = size_.scaleX();
     const int sy = size_.scaleY();

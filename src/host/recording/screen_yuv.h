@@ -2,9 +2,11 @@
 // The screen as the YUV 4:2:0 picture H.264 wants (BT.709, limited range).
 // swscale turns the palette's colours into YUV; the blocks are laid out here,
 // so that every screen pixel stays an exact scaleX x scaleY block of luma, and
-// each chroma sample is the mean of the four pixels it covers.
+// each chroma sample is the mean of the four pixels it covers. Other sizes
+// are drawn in RGB by the ScreenScaler and converted whole by swscale.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/pictures/screen_upscale.h"
@@ -27,6 +29,7 @@ public:
 
 private:
     void convertPalette(const Palette& palette);
+    void convertFramed(ScreenPixels screen, const Palette& palette, AVFrame& frame);
 
     PictureSize size_;
     SwsContext* paletteToYuv_ = nullptr;
@@ -34,6 +37,11 @@ private:
     bool paletteConverted_ = false;
     std::array<std::array<std::uint8_t, 256>, 3> yuv_{};  // Y, U, V of each register
     std::vector<int> leftColumn_, rightColumn_;            // screen columns under each chroma column
+
+    // Sizes that are not whole blocks.
+    std::unique_ptr<ScreenScaler> framed_;
+    SwsContext* rgbToYuv_ = nullptr;
+    std::vector<std::uint8_t> rgb_;
 };
 
 }  // namespace vexil::host

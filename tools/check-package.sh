@@ -1,0 +1,63 @@
+#!/bin/sh
+# Builds the Debian package from a build folder and checks it as a user and
+# Debian's tools would: what it holds, the icon sizes, the metainfo, lintian,
+# and the program it carries.
+#
+#   tools/check-package.sh [BUILD]     (BUILD: a configured build folder, build/)
+set -eu
+cd "$(dirname "$0")/.."
+BUILD="${1:-build}"
+JOBS="${JOBS:-$(nproc)}"
+
+fail() { echo "check-package: $*" >&2; exit 1; }
+
+cmake --build "$BUILD" -j "$JOBS" >/dev/null
+(cd "$BUILD" && cpack -G DEB) >"${TMPDIR:-/tmp}/vexil-cpack.$$" 2>&1 || { cat "${TMPDIR:-/tmp}/vexil-cpack.$$" >&2; fail "cpack failed"; }
+rm -f "${TMPDIR:-/tmp}/vexil-cpack.$$"
+version=$(sed -n 's/^project(vexil VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb="$BUILD/vexil_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $deb"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -f "$deb" Depends >"$work/depends"
+
+for path in usr/bin/vexil usr/share/man/man6/vexil.6.gz usr/share/applications/vexil.desktop \
+            usr/share/metainfo/net.quenmordale.vexil.metainfo.xml usr/share/doc/vexil/copyright \
+            usr/share/doc/vexil/changelog.gz; do
+  [ -f "$work/root/$path" ] || fail "the package has no $path"
+done
+gzip -t "$work/root/usr/share/man/man6/vexil.6.gz" || fail "the manual page is not gzip"
+
+# Each icon is as large as its folder says: a PNG's width and height are the
+# big-endian words at bytes 16 and 20.
+for size in 16 32 48 256; do
+  icon="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/vexil.png"
+  [ -f "$icon" ] || fail "the package has no ${size}x${size} icon"
+  dims=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
+  [ "$dims" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $dims"
+done
+
+# The shared libraries the program needs are in its dependencies.
+for lib in libsdl2 libadplug libavcodec libavformat libpng; do
+  grep -q "$lib" "$work/depends" || fail "Depends lacks $lib: $(cat "$work/depends")"
+done
+
+# The program in the package runs and knows its version.
+got=$("$work/root/usr/bin/vexil" --version)
+[ "$got" = "vexil $version" ] || fail "the packaged vexil says '$got', not 'vexil $version'"
+
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/net.quenmordale.vexil.metainfo.xml" >"$work/appstream" 2>&1 ||
+    { cat "$work/appstream" >&2; fail "the metainfo does not validate"; }
+fi
+
+status=0
+lintian --fail-on error --display-level ">=warning" "$deb" >"$work/lintian" 2>&1 || status=$?
+grep -v "running with root privileges" "$work/lintian" >"$work/said" || true
+[ "$status" -eq 0 ] || { cat "$work/said" >&2; fail "lintian reports errors"; }
+if grep -q . "$work/said"; then
+  echo "check-package: lintian warnings:" && cat "$work/said"
+fi
+echo "check-package: $deb: contents, icons, dependencies, version, metainfo and lintian are fine"
