@@ -60,6 +60,7 @@ public:
 
 private:
     void wake();
+    void waitForWork();
     void handle(const SDL_Event& event);
     void syncWindow();
     void drawLatest(bool force);
@@ -75,6 +76,7 @@ private:
     std::mutex wakeMutex_;
     std::condition_variable wakeSignal_;
     bool woken_ = false;
+    bool waitingInSdl_ = false;  // the main thread waits in SDL: wake() must push an event
 
     DesktopMachine machine_;
     DesktopMusicPlayer music_;
@@ -89,12 +91,14 @@ private:
 };
 
 void DesktopHost::wake() {
+    bool pushEvent = false;
     {
         std::lock_guard lock(wakeMutex_);
         woken_ = true;
+        pushEvent = waitingInSdl_;
     }
     wakeSignal_.notify_one();
-    if (!wakePending_.exchange(true)) {
+    if (pushEvent && !wakePending_.exchange(true)) {
         SDL_Event event{};
         event.type = wakeEvent_;
         SDL_PushEvent(&event);
@@ -126,6 +130,28 @@ void DesktopHost::handle(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+// While pictures come, one a refresh, the intro's own signal wakes this
+// thread and the window's events are polled then: an event pushed through SDL
+// would cost a message through the X server every refresh. When none has come
+// for longer than a refresh (the end screen waiting for its key), SDL waits
+// for the window's events, and wake() pushes one to end that wait.
+void DesktopHost::waitForWork() {
+    constexpr auto kQuiet = std::chrono::milliseconds(20);
+    {
+        std::unique_lock lock(wakeMutex_);
+        if (wakeSignal_.wait_for(lock, kQuiet, [&] { return woken_; })) {
+            woken_ = false;
+            return;
+        }
+        waitingInSdl_ = true;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 50)) handle(event);
+    std::lock_guard lock(wakeMutex_);
+    waitingInSdl_ = false;
+    woken_ = false;
 }
 
 // Opens the window when the intro switched to mode 13h, closes it at 03h.
@@ -202,11 +228,9 @@ int DesktopHost::run() {
         if (endSignalled()) machine_.hurry();
         syncWindow();
         if (window_) {
+            waitForWork();
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, 50)) {
-                handle(event);
-                while (SDL_PollEvent(&event)) handle(event);
-            }
+            while (SDL_PollEvent(&event)) handle(event);
             drawLatest(false);
         } else {
             std::unique_lock lock(wakeMutex_);

@@ -1,6 +1,8 @@
 #pragma once
 // The SDL audio output the music is heard on: 16-bit interleaved stereo at
-// 48 kHz (or what the device grants), about 1,024 frames a buffer. The song is
+// 48 kHz (or what the device grants), about 2,048 frames a buffer (43 ms: half
+// the wake-ups of 1,024 for this thread and the sound server, and measurably
+// cheaper; the music needs no shorter latency). The song is
 // rendered in the device's callback, on sample time, so neither the intro's
 // pacing nor the display can stall it.
 #include <SDL.h>
@@ -32,7 +34,7 @@ struct SoundStats {
 class SoundOutput {
 public:
     static constexpr int kWantedRate = 48000;
-    static constexpr int kWantedFrames = 1024;
+    static constexpr int kWantedFrames = 2048;
 
     SoundOutput() = default;
     SoundOutput(const SoundOutput&) = delete;
