@@ -122,6 +122,16 @@ TEST(CommandLine, ABadVolumeOrFilterSaysWhatWouldDo) {
     }
 }
 
+// The help is read on an 80-column terminal: a longer line wraps into the
+// next option's column.
+TEST(CommandLine, TheHelpFitsEightyColumns) {
+    const std::string help = vexil::host::usageText();
+    std::size_t from = 0;
+    for (std::size_t end; (end = help.find('\n', from)) != std::string::npos; from = end + 1) {
+        EXPECT_LE(end - from, 80u) << help.substr(from, end - from);
+    }
+}
+
 TEST(CommandLine, EveryEmulatorOfTheTableIsAChoiceForBothMachines) {
     const std::string help = vexil::host::usageText();
     for (const vexil::host::OplEmulatorInfo& info : vexil::host::oplEmulators()) {

@@ -301,7 +301,7 @@ std::string usageText() {
            "                     (the plain window surface, cheapest without a GPU)\n"
            "  --filter=LOOK      none (default) or crt (scan lines and glow, as on a VGA\n"
            "                     monitor)\n"
-           "  --volume=DB        the music's level, -60 to +12 dB (default 0: the song's own)\n"
+           "  --volume=DB        the music's level, -60 to +12 dB (default 0: as written)\n"
            "  --pause-on-focus-loss\n"
            "                     pause while the window does not have the keyboard focus\n"
            "  --no-config        neither read nor write the remembered window\n"
