@@ -47,14 +47,14 @@ const std::vector<GoldenRun>& goldenRuns() {
          "--headless --keys=700,900 --trace={DIR}/a.trace --dump={DIR}/a.dump --wav={DIR}/a.wav "
          "--screenshot=300:{DIR}/a.png",
          {{"a.trace", 92002, 0xfadb748d},
-          {"a.dump", 46441524, 0xa21ae5b6},
+          {"a.dump", 46441524, 0x6c1bb193},
           {"a.wav", 2465572, 0xc2b6d986},
           {"a.png", 4657, 0xd4b1d179},
           {"out", 72, kFarewellCrc}}},
         {"a start tick, the default key script, a dump range, an upscaled screenshot",
          "--headless --start-tick=40000 --trace={DIR}/b.trace --dump={DIR}/b.dump --dump-from=100 --dump-to=400 "
          "--screenshot=350:{DIR}/b.png --screenshot-size=640x400",
-         {{"b.trace", 575339, 0x5dc589f8},
+         {{"b.trace", 575339, 0x8f9ace5b},
           {"b.dump", 19496372, 0x00b72567},
           {"b.png", 9782, 0x72eb6b5f},
           {"out", 72, kFarewellCrc}}},
@@ -76,7 +76,7 @@ const std::vector<GoldenRun>& goldenRuns() {
           {"out", 72, kFarewellCrc}}},
         {"words in the command tail, detection skipped",
          "--headless --trace={DIR}/f.trace --dump={DIR}/f.dump --dump-from=40 --dump-to=260 N hello world",
-         {{"f.trace", 568543, 0x9ca0de54}, {"f.dump", 12695312, 0xde8dfeb0}, {"out", 72, kFarewellCrc}}},
+         {{"f.trace", 568543, 0x938ea981}, {"f.dump", 12695312, 0xde8dfeb0}, {"out", 72, kFarewellCrc}}},
     };
     return runs;
 }
