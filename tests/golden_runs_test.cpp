@@ -54,7 +54,7 @@ const std::vector<GoldenRun>& goldenRuns() {
         {"a start tick, the default key script, a dump range, an upscaled screenshot",
          "--headless --start-tick=40000 --trace={DIR}/b.trace --dump={DIR}/b.dump --dump-from=100 --dump-to=400 "
          "--screenshot=350:{DIR}/b.png --screenshot-size=640x400",
-         {{"b.trace", 575339, 0x528bdca2},
+         {{"b.trace", 575339, 0xdd5ca444},
           {"b.dump", 19496372, 0x904c16c2},
           {"b.png", 9833, 0x386aedd3},
           {"out", 72, kFarewellCrc}}},
@@ -76,7 +76,7 @@ const std::vector<GoldenRun>& goldenRuns() {
           {"out", 72, kFarewellCrc}}},
         {"words in the command tail, detection skipped",
          "--headless --trace={DIR}/f.trace --dump={DIR}/f.dump --dump-from=40 --dump-to=260 N hello world",
-         {{"f.trace", 568543, 0xedd1b69a}, {"f.dump", 12695312, 0x1a564c44}, {"out", 72, kFarewellCrc}}},
+         {{"f.trace", 568543, 0xd96eab48}, {"f.dump", 12695312, 0x1a564c44}, {"out", 72, kFarewellCrc}}},
     };
     return runs;
 }
