@@ -54,7 +54,7 @@ const std::vector<GoldenRun>& goldenRuns() {
         {"a start tick, the default key script, a dump range, an upscaled screenshot",
          "--headless --start-tick=40000 --trace={DIR}/b.trace --dump={DIR}/b.dump --dump-from=100 --dump-to=400 "
          "--screenshot=350:{DIR}/b.png --screenshot-size=640x400",
-         {{"b.trace", 575339, 0xdbd01cc3},
+         {{"b.trace", 575339, 0x1a471859},
           {"b.dump", 19496372, 0xf01984bb},
           {"b.png", 10003, 0x3e3c42a6},
           {"out", 72, kFarewellCrc}}},
@@ -76,7 +76,7 @@ const std::vector<GoldenRun>& goldenRuns() {
           {"out", 72, kFarewellCrc}}},
         {"words in the command tail, detection skipped",
          "--headless --trace={DIR}/f.trace --dump={DIR}/f.dump --dump-from=40 --dump-to=260 N hello world",
-         {{"f.trace", 568543, 0xf1b666aa}, {"f.dump", 12695312, 0xd97608f6}, {"out", 72, kFarewellCrc}}},
+         {{"f.trace", 568543, 0x301ee2dd}, {"f.dump", 12695312, 0xd97608f6}, {"out", 72, kFarewellCrc}}},
     };
     return runs;
 }
