@@ -1,37 +1,19 @@
 // The pictures in docs/ show the font as the grids in data/font/ draw it: each
 // is drawn afresh the way the build draws it and compared pixel for pixel.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "png_decode.h"
 #include "test_support.h"
 
 namespace {
 
+using vexil::testing::decodePngFile;
 using vexil::testing::runVexil;
 using vexil::testing::tempPath;
-
-struct Decoded {
-    std::vector<std::uint8_t> rgb;
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-};
-
-Decoded decode(const std::string& path) {
-    Decoded d;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return d;
-    image.format = PNG_FORMAT_RGB;
-    d.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) return {};
-    d.width = image.width;
-    d.height = image.height;
-    return d;
-}
 
 struct DocsPicture {
     const char* file;
@@ -59,9 +41,9 @@ TEST(DocsPictures, ShowWhatTheBuildDraws) {
             const auto r = runVexil(picture.arguments + fresh);
             ASSERT_EQ(r.exitCode, 0) << r.err;
         }
-        const Decoded drawn = decode(fresh);
-        const Decoded kept = decode(std::string(VEXIL_SOURCE_DIR) + "/docs/" + picture.file);
-        ASSERT_GT(drawn.width, 0u);
+        const auto drawn = decodePngFile(fresh);
+        const auto kept = decodePngFile(std::string(VEXIL_SOURCE_DIR) + "/docs/" + picture.file);
+        ASSERT_GT(drawn.width, 0);
         EXPECT_EQ(kept.width, drawn.width);
         EXPECT_EQ(kept.height, drawn.height);
         EXPECT_TRUE(kept.rgb == drawn.rgb)

@@ -1,7 +1,6 @@
 // Whole headless runs of the built binary with the effects moving: the same
 // screens on every run, and screenshots that show exactly what was presented.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <set>
@@ -9,11 +8,13 @@
 #include <vector>
 
 #include "host/pc/vga_palette.h"
+#include "png_decode.h"
 #include "spine_support.h"
 #include "test_support.h"
 
 namespace {
 
+using vexil::testing::decodePngFile;
 using vexil::testing::readFile;
 using vexil::testing::runVexil;
 using vexil::testing::splitLines;
@@ -42,19 +43,6 @@ TEST(EffectsRun, PresentedScreensAreTheSameOnEveryRunAndKeepMoving) {
     EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), first.size());
 }
 
-// The PNG decoded to 8-bit RGB.
-std::vector<std::uint8_t> decodePng(const std::string& path, png_uint_32& width, png_uint_32& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = image.width;
-    height = image.height;
-    return rgb;
-}
-
 // A dump record (refresh, palette, screen) as the RGB a display shows.
 std::vector<std::uint8_t> recordRgb(const std::string& record) {
     std::vector<std::uint8_t> rgb;
@@ -76,12 +64,10 @@ TEST(EffectsRun, AScreenshotIsThePresentedScreenThroughThePalette) {
     const std::string record = readFile(dump);
     ASSERT_EQ(record.size(), kRecord);
 
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    const auto rgb = decodePng(png, width, height);
-    EXPECT_EQ(width, 320u);
-    EXPECT_EQ(height, 200u);
-    EXPECT_TRUE(rgb == recordRgb(record));
+    const auto picture = decodePngFile(png);
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 200);
+    EXPECT_TRUE(picture.rgb == recordRgb(record));
 
     // Stars above the band, the band over rows 120..199.
     const std::string screen = record.substr(4 + 768);
@@ -102,9 +88,7 @@ TEST(EffectsRun, ARefreshWithoutAPresentShowsWhatStandsOnTheScreen) {
     const std::string records = readFile(dump);
     ASSERT_EQ(records.size(), 2 * kRecord);
     const std::string record = records.substr(kRecord);
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    EXPECT_TRUE(decodePng(png, width, height) == recordRgb(record));
+    EXPECT_TRUE(decodePngFile(png).rgb == recordRgb(record));
 }
 
 TEST(EffectsRun, BadScreenshotRequestsExitTwoAndLeaveNoFile) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -287,20 +286,7 @@ TEST(OutputFiles, ARuntimeErrorIsOnePrintableLine) {
 class Background {
 public:
     explicit Background(const std::vector<std::string>& arguments, const std::string& folder) : folder_(folder) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int out = open((folder + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open((folder + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<std::string> args = arguments;
-            std::string binary = VEXIL_BINARY;
-            std::vector<char*> argv{binary.data()};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(binary.c_str(), argv.data());
-            _exit(127);
-        }
+        pid_ = vexil::testing::startVexil(arguments, folder + ".out", folder + ".err");
     }
     ~Background() {
         if (pid_ > 0 && !waited_) {

@@ -1,28 +1,15 @@
 // Indexed pictures as PNG: read back, every pixel shows its register's colour.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <stdexcept>
 #include <vector>
 
 #include "host/pictures/png_writer.h"
+#include "png_decode.h"
 
 namespace {
 
 using namespace vexil::host;
-
-// The PNG decoded to 8-bit RGB by libpng; empty when it cannot be read.
-std::vector<std::uint8_t> decodeRgb(const std::vector<std::uint8_t>& png, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return rgb;
-}
 
 TEST(PngWriter, AnIndexedPictureReadsBackThroughItsPalette) {
     Palette palette{};
@@ -41,12 +28,11 @@ TEST(PngWriter, AnIndexedPictureReadsBackThroughItsPalette) {
     EXPECT_EQ(png[24], 8);
     EXPECT_EQ(png[25], 3);
 
-    int width = 0;
-    int height = 0;
-    const std::vector<std::uint8_t> rgb = decodeRgb(png, width, height);
+    const auto decoded = vexil::testing::decodePngBytes(png);
+    const std::vector<std::uint8_t>& rgb = decoded.rgb;
     ASSERT_EQ(rgb.size(), 18u);
-    EXPECT_EQ(width, 3);
-    EXPECT_EQ(height, 2);
+    EXPECT_EQ(decoded.width, 3);
+    EXPECT_EQ(decoded.height, 2);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(rgb[i * 3 + c], widenComponent(palette[pixels[i] * 3 + c])) << "pixel " << i;

@@ -1,43 +1,26 @@
 // Upscaled true-colour pictures of the screen: --screenshot-size and the
 // pictures the desktop host saves on F12.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <regex>
 
 #include "host/pictures/screen_picture.h"
+#include "png_decode.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace vexil::host;
+using vexil::testing::decodePngFile;
+using vexil::testing::DecodedPng;
 using vexil::testing::readFile;
 using vexil::testing::runVexil;
 using vexil::testing::tempPath;
 
-struct Decoded {
-    std::vector<std::uint8_t> rgb;
-    int width = 0;
-    int height = 0;
-};
-
-Decoded decodePng(const std::string& path) {
-    Decoded d;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return d;
-    image.format = PNG_FORMAT_RGB;
-    d.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) return {};
-    d.width = static_cast<int>(image.width);
-    d.height = static_cast<int>(image.height);
-    return d;
-}
-
 // Pixels of the picture that are not their screen pixel's palette colour.
-int wrongPixels(const Decoded& picture, const std::uint8_t* screen, const std::uint8_t* palette) {
+int wrongPixels(const DecodedPng& picture, const std::uint8_t* screen, const std::uint8_t* palette) {
     const int sx = picture.width / 320;
     const int sy = picture.height / 200;
     int wrong = 0;
@@ -62,7 +45,7 @@ TEST(ScreenPicture, AnUpscaledScreenshotIsTheDumpedScreenInBlocks) {
     const std::string file = readFile(png);
     ASSERT_GT(file.size(), 26u);
     EXPECT_EQ(file[25], 2) << "true colour, not indexed";
-    const Decoded picture = decodePng(png);
+    const DecodedPng picture = decodePngFile(png);
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 600);
     const std::string record = readFile(dump);
@@ -87,7 +70,7 @@ TEST(ScreenPicture, SavedPicturesAreNamedForTheTimeAndNeverReplaceAFile) {
     const std::string second = saveScreenPicture(screen, palette, folder, {}, when);
     EXPECT_EQ(first, folder + "/" + name);
     EXPECT_EQ(second, folder + "/" + name.substr(0, name.size() - 4) + "-2.png");
-    const Decoded picture = decodePng(first);
+    const DecodedPng picture = decodePngFile(first);
     ASSERT_EQ(picture.width, 1600);
     ASSERT_EQ(picture.height, 1200);
     EXPECT_EQ(wrongPixels(picture, screen.data(), palette.data()), 0);

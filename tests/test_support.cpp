@@ -39,26 +39,30 @@ ProcessResult runVexil(const std::string& arguments) {
     return r;
 }
 
-ProcessResult runVexilArgs(const std::vector<std::string>& arguments) {
-    static int counter = 0;
-    const std::string base = tempPath("exec" + std::to_string(counter++));
-    std::vector<char*> argv;
+pid_t startVexil(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath) {
     std::string binary = VEXIL_BINARY;
     std::vector<std::string> args = arguments;
-    argv.push_back(binary.data());
+    std::vector<char*> argv{binary.data()};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open((base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open((base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+ProcessResult runVexilArgs(const std::vector<std::string>& arguments) {
+    static int counter = 0;
+    const std::string base = tempPath("exec" + std::to_string(counter++));
+    const pid_t pid = startVexil(arguments, base + ".out", base + ".err");
     int status = 0;
     waitpid(pid, &status, 0);
     ProcessResult r;
