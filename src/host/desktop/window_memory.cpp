@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/desktop/window_choices.h"
+#include "host/system/output_file.h"
 
 namespace vexil::host {
 
@@ -173,27 +174,11 @@ LoadedMemory loadWindowMemory(const std::string& path) {
 void saveWindowMemory(const std::string& path, const WindowMemory& memory) {
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) makeFolders(path.substr(0, slash));
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error(failure("cannot write", temporary));
+    // Always replaced: the file is this program's own.
+    OutputFile file(path, /*force=*/true);
     const std::string text = formatWindowMemory(memory);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    // The rename must not land before the bytes do.
-    ok = ok && fsync(fd) == 0;
-    std::string why = ok ? "" : failure("cannot write", temporary);
-    if (close(fd) != 0 && ok) why = failure("cannot write", temporary);
-    if (why.empty() && rename(temporary.c_str(), path.c_str()) != 0) why = failure("cannot replace", path);
-    if (!why.empty()) {
-        unlink(temporary.c_str());
-        throw std::runtime_error(why);
-    }
+    file.write(text.data(), text.size());
+    file.commit();
 }
 
 void applyWindowMemory(const WindowMemory& memory, DesktopSettings& settings) {

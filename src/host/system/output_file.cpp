@@ -229,6 +229,14 @@ std::string OutputFile::handOver() {
 
 void OutputFile::publish() {
     close();
+    // The bytes reach the disk before the name does, so a crash just after
+    // the rename cannot leave an empty file where the old one stood. Through
+    // a fresh descriptor: a library may have written it under handOver's name.
+    const int written = openat(folder_, temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (written < 0) fail(errno);
+    const int synced = fsync(written) == 0 ? 0 : errno;
+    ::close(written);
+    if (synced != 0) fail(synced);
     struct stat info {};
     const bool there = fstatat(folder_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (there) {

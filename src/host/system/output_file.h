@@ -1,7 +1,8 @@
 #pragma once
 // The one way every output of this program is written (a trace, a dump, a
 // WAV, a screenshot, a video, a picture of the desktop's screen): under a
-// temporary name in the same folder, renamed into place only once complete.
+// temporary name in the same folder, renamed into place only once complete
+// and on the disk.
 // Whatever stands at the name is refused up front unless `force` is given,
 // and even then only a plain file or a symbolic link is replaced (the link
 // itself, never what it points to); a folder, device, pipe or socket never
