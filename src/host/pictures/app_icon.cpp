@@ -5,28 +5,11 @@
 #include "host/pictures/wide_palette.h"
 #include "picture/palette_table.h"
 #include "text/font.h"
+#include "text/glyph_placement.h"
 
 namespace vexil::host {
 
 namespace {
-
-struct InkBounds {
-    int top = Font::kCellHeight, left = Font::kCellWidth, bottom = -1, right = -1;
-};
-
-InkBounds inkOf(int cell) {
-    InkBounds ink;
-    for (int r = 0; r < Font::kCellHeight; ++r) {
-        for (int c = 0; c < Font::kCellWidth; ++c) {
-            if (Font::pixel(cell, r, c) == 0) continue;
-            ink.top = std::min(ink.top, r);
-            ink.bottom = std::max(ink.bottom, r);
-            ink.left = std::min(ink.left, c);
-            ink.right = std::max(ink.right, c);
-        }
-    }
-    return ink;
-}
 
 // How much of the pixel (x, y) lies inside the square with corners rounded
 // to `radius`, in 1/16ths, sampled on a 4 x 4 grid.
@@ -56,11 +39,13 @@ std::vector<std::uint8_t> drawAppIcon(int size) {
         }
     }
 
+    // The V's ink box is the placement table's, which the build holds the
+    // grid to.
     const int cell = Charset::position('v');
-    const InkBounds ink = inkOf(cell);
-    if (ink.bottom < 0) return rgba;  // a blank grid leaves the black square
-    const int inkWidth = ink.right - ink.left + 1;
-    const int inkHeight = ink.bottom - ink.top + 1;
+    const GlyphPlacement& ink = kGlyphPlacement[static_cast<std::size_t>(cell)];
+    if (ink.inkLeft < 0) return rgba;  // a blank cell leaves the black square
+    const int inkWidth = ink.inkRight - ink.inkLeft + 1;
+    const int inkHeight = ink.inkBottom - ink.inkTop + 1;
     const int margin = size / 16;
     const int scale = std::max(1, (size - 2 * margin) / std::max(inkWidth, inkHeight));
     const int left = (size - inkWidth * scale) / 2;
@@ -68,7 +53,7 @@ std::vector<std::uint8_t> drawAppIcon(int size) {
     const PaletteTable palette;
     for (int r = 0; r < inkHeight; ++r) {
         for (int c = 0; c < inkWidth; ++c) {
-            const std::uint8_t v = Font::pixel(cell, ink.top + r, ink.left + c);
+            const std::uint8_t v = Font::pixel(cell, ink.inkTop + r, ink.inkLeft + c);
             if (v == 0) continue;
             const std::size_t reg = 64u + v;
             for (int dy = 0; dy < scale; ++dy) {
