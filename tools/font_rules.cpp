@@ -45,7 +45,17 @@ bool inGrownBall(const GlyphPlacement& p, int r, int c) {
 class Checker {
 public:
     Checker(int cell, const Grid& grid)
-        : cell_(cell), g_(grid), p_(kGlyphPlacement[static_cast<std::size_t>(cell)]) {}
+        : cell_(cell), g_(grid), p_(kGlyphPlacement[static_cast<std::size_t>(cell)]) {
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                if (g_.at(r, c) == 0) continue;
+                left_ = std::min(left_, c);
+                right_ = std::max(right_, c);
+                top_ = std::min(top_, r);
+                bottom_ = std::max(bottom_, r);
+            }
+        }
+    }
 
     std::vector<std::string> run() {
         layout();
@@ -68,26 +78,11 @@ private:
                           ": " + what);
     }
 
-    void bounds(int& left, int& right, int& top, int& bottom) const {
-        left = 99, right = -1, top = 99, bottom = -1;
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 0; c < kColumns; ++c) {
-                if (g_.at(r, c) == 0) continue;
-                left = std::min(left, c);
-                right = std::max(right, c);
-                top = std::min(top, r);
-                bottom = std::max(bottom, r);
-            }
-        }
-    }
-
     // The strip's layout: blank cells, row 0 and column 13 blank, the ink
     // across the columns the placement table gives the glyph.
     void layout() {
-        int left, right, top, bottom;
-        bounds(left, right, top, bottom);
         if (p_.inkLeft < 0) {
-            if (right >= 0) fail(top, "this cell stays blank");
+            if (right_ >= 0) fail(top_, "this cell stays blank");
             return;
         }
         for (int c = 0; c < kColumns; ++c) {
@@ -97,18 +92,16 @@ private:
         for (int r = 0; r < kRows && p_.inkRight < kGapColumn; ++r) {
             if (g_.at(r, kGapColumn) != 0) return fail(r, "column 13 stays blank: it is the gap to the next glyph");
         }
-        if (left != p_.inkLeft || right != p_.inkRight) {
-            fail(top, "ink spans columns " + std::to_string(left) + ".." + std::to_string(right) +
+        if (left_ != p_.inkLeft || right_ != p_.inkRight) {
+            fail(top_, "ink spans columns " + std::to_string(left_) + ".." + std::to_string(right_) +
                           ", the placement table wants " + std::to_string(p_.inkLeft) + ".." +
                           std::to_string(p_.inkRight));
         }
     }
 
     void star() {
-        int left, right, top, bottom;
-        bounds(left, right, top, bottom);
-        if (top != p_.inkTop || bottom != p_.inkBottom) {
-            fail(top, "the star spans rows " + std::to_string(top) + ".." + std::to_string(bottom) +
+        if (top_ != p_.inkTop || bottom_ != p_.inkBottom) {
+            fail(top_, "the star spans rows " + std::to_string(top_) + ".." + std::to_string(bottom_) +
                           ", the placement table wants " + std::to_string(p_.inkTop) + ".." +
                           std::to_string(p_.inkBottom));
         }
@@ -126,14 +119,12 @@ private:
     // Every letter and digit stands from row 1 to row 14, so a line of text
     // has one top and one baseline.
     void capHeight() {
-        int left, right, top, bottom;
-        bounds(left, right, top, bottom);
-        if (top != kCapTop) {
-            fail(top, "the glyph's top is row " + std::to_string(top) +
+        if (top_ != kCapTop) {
+            fail(top_, "the glyph's top is row " + std::to_string(top_) +
                           "; letters and digits stand from row 1 to row 14 (the cap height)");
         }
-        if (bottom != kCapBottom) {
-            fail(bottom, "the glyph's foot is row " + std::to_string(bottom) +
+        if (bottom_ != kCapBottom) {
+            fail(bottom_, "the glyph's foot is row " + std::to_string(bottom_) +
                              "; letters and digits stand from row 1 to row 14 (the cap height)");
         }
     }
@@ -254,6 +245,8 @@ private:
     int cell_;
     const Grid& g_;
     const GlyphPlacement& p_;
+    // The box of the grid's ink; right_ < 0 for a blank grid.
+    int left_ = 99, right_ = -1, top_ = 99, bottom_ = -1;
     std::vector<std::string> faults_;
 };
 
