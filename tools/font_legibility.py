@@ -8,7 +8,10 @@ times as the 1600 x 1200 video does, and asks tesseract to read it. The same
 words set in a plain monospace system font, scaled to the same cap height
 (14 pixels) in the same cells, are the ceiling. Then every letter and digit
 is set alone among random company, line after line, and counted as read or
-not.
+not: once among its own kind (a letter among letters, a digit among digits,
+as the pages set them) and once among letters and digits mixed. In mixed
+company the engine guesses O for 0, S for 5 and I or L for 1 even in the
+plain font, so the figure among its own kind is the one that judges a glyph.
 
     tools/font_legibility.py [FONT_DIR] [--trials N] [--keep DIR]
 
@@ -32,7 +35,8 @@ from PIL import Image, ImageDraw, ImageFont
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 CELL_W, CELL_H, ZOOM = 14, 15, 5
-ALPHABET = "abcdefghijklmnopqrstuvwxyz1234567890"
+LETTERS, DIGITS = "abcdefghijklmnopqrstuvwxyz", "1234567890"
+ALPHABET = LETTERS + DIGITS
 # The palette's greys and teals for font values 2..15 (6-bit components).
 COLOURS = {2: (12, 44, 40), 3: (8, 40, 40), 4: (8, 28, 36), 5: (4, 24, 32), 6: (0, 4, 28), 7: (0, 8, 24),
            8: (4, 4, 4), 9: (12, 12, 12), 10: (20, 20, 20), 11: (28, 28, 28), 12: (36, 36, 36),
@@ -133,6 +137,11 @@ def plain_cell():
     return draw
 
 
+# One engine thread per call: the calls already run side by side, and its own
+# threads cost fifty times the time on a busy machine.
+ENGINE_ENV = dict(os.environ, OMP_THREAD_LIMIT="1")
+
+
 def ocr(img, keep=None, name=None):
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "page.png")
@@ -141,7 +150,7 @@ def ocr(img, keep=None, name=None):
             img.save(os.path.join(keep, name + ".png"))
         out = subprocess.run(["tesseract", path, "stdout", "--psm", "6", "-c",
                               "tessedit_char_whitelist=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"],
-                             capture_output=True, text=True, check=True).stdout
+                             capture_output=True, text=True, check=True, env=ENGINE_ENV).stdout
     return out
 
 
@@ -169,12 +178,13 @@ def pages_score(pictures, keep, label):
     return 100.0 * same / total
 
 
-def single_glyph(draw, trials, seed, workers=4):
+def single_glyph(draw, trials, seed, own_kind, workers=os.cpu_count() or 4):
     rng = random.Random(seed)
     jobs = []
     for ch in ALPHABET:
+        pool = (DIGITS if ch.isdigit() else LETTERS) if own_kind else ALPHABET
         for _ in range(trials):
-            company = [rng.choice(ALPHABET) for _ in range(8)]
+            company = [rng.choice(pool) for _ in range(8)]
             line = "".join(company[:4]) + ch + "".join(company[4:])
             jobs.append((ch, line))
 
@@ -198,7 +208,7 @@ def single_glyph(draw, trials, seed, workers=4):
 def main():
     parser = argparse.ArgumentParser(description="OCR legibility of the font against a plain font")
     parser.add_argument("font", nargs="?", default=os.path.join(ROOT, "data/font"))
-    parser.add_argument("--trials", type=int, default=10, help="specimens per glyph (10)")
+    parser.add_argument("--trials", type=int, default=40, help="specimens per glyph (40)")
     parser.add_argument("--keep", help="write the pictures read into this folder")
     args = parser.parse_args()
     if args.keep:
@@ -217,13 +227,14 @@ def main():
                           pages_score([(binarised(i), t) for i, t in pictures], args.keep, label + "-bin"))
     print("pages and end screen, characters read: font %.1f%% (binarised %.1f%%), plain %.1f%% (binarised %.1f%%)"
           % (results["font"][0], results["font"][1], results["plain"][0], results["plain"][1]))
-    for label, draw in (("font", ours), ("plain", plain)):
-        single = single_glyph(draw, args.trials, 12)
-        mean = sum(single.values()) / len(single)
-        worst = sorted(single.items(), key=lambda kv: kv[1])[:8]
-        print("single glyphs in random company, %s: mean %.1f%%, below 80%%: %s; worst %s" % (
-            label, mean, "".join(c for c, v in single.items() if v < 80) or "none",
-            " ".join("%s %.0f%%" % kv for kv in worst)))
+    for company, own_kind in (("its own kind", True), ("letters and digits", False)):
+        for label, draw in (("font", ours), ("plain", plain)):
+            single = single_glyph(draw, args.trials, 12, own_kind)
+            mean = sum(single.values()) / len(single)
+            worst = sorted(single.items(), key=lambda kv: kv[1])[:8]
+            print("single glyphs among %s, %s: mean %.1f%%, below 80%%: %s; worst %s" % (
+                company, label, mean, "".join(c for c, v in single.items() if v < 80) or "none",
+                " ".join("%s %.0f%%" % kv for kv in worst)))
 
 
 if __name__ == "__main__":
