@@ -13,7 +13,7 @@ as the pages set them) and once among letters and digits mixed. In mixed
 company the engine guesses O for 0, S for 5 and I or L for 1 even in the
 plain font, so the figure among its own kind is the one that judges a glyph.
 
-    tools/font_legibility.py [FONT_DIR] [--trials N] [--keep DIR]
+    tools/font_legibility.py [FONT_DIR] [--trials N] [--seed N] [--keep DIR]
 
 FONT_DIR defaults to data/font beside this script; point it at another
 checkout's data/font to measure that font. Needs tesseract-ocr and
@@ -209,6 +209,7 @@ def main():
     parser = argparse.ArgumentParser(description="OCR legibility of the font against a plain font")
     parser.add_argument("font", nargs="?", default=os.path.join(ROOT, "data/font"))
     parser.add_argument("--trials", type=int, default=40, help="specimens per glyph (40)")
+    parser.add_argument("--seed", type=int, default=12, help="seed of the random company (12)")
     parser.add_argument("--keep", help="write the pictures read into this folder")
     args = parser.parse_args()
     if args.keep:
@@ -229,7 +230,7 @@ def main():
           % (results["font"][0], results["font"][1], results["plain"][0], results["plain"][1]))
     for company, own_kind in (("its own kind", True), ("letters and digits", False)):
         for label, draw in (("font", ours), ("plain", plain)):
-            single = single_glyph(draw, args.trials, 12, own_kind)
+            single = single_glyph(draw, args.trials, args.seed, own_kind)
             mean = sum(single.values()) / len(single)
             worst = sorted(single.items(), key=lambda kv: kv[1])[:8]
             print("single glyphs among %s, %s: mean %.1f%%, below 80%%: %s; worst %s" % (
