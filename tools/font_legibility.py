@@ -149,7 +149,7 @@ def ocr(img, keep=None, name=None):
         if keep:
             img.save(os.path.join(keep, name + ".png"))
         out = subprocess.run(["tesseract", path, "stdout", "--psm", "6", "-c",
-                              "tessedit_char_whitelist=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"],
+                              "tessedit_char_whitelist=" + ALPHABET.upper()],
                              capture_output=True, text=True, check=True, env=ENGINE_ENV).stdout
     return out
 
