@@ -398,7 +398,7 @@ TEST(SongScore, RejectsAMalformedScoreNamingTheLine) {
         {withLine(good, 2, "instrument 0 bell connection fm feedback 8 tune 5"), "fixture.txt:2: 'feedback' must be 0..7"},
         {withLine(good, 8, "order 0 1 4 loop"), "fixture.txt:8: order entry '4' is not a pattern"},
         {withLine(good, 8, "order loop"), "fixture.txt:8: the order list must start with a pattern"},
-        {withLine(good, 1, "tempo 125"), "fixture.txt:1: expected 'instrument', 'order' or 'pattern'"},
+        {withLine(good, 1, "tempo 125"), "fixture.txt:1: expected 'instrument', 'order', 'echo' or 'pattern'"},
         {withLine(good, 9 + 65 * 3, "pattern 2"), "fixture.txt:204: pattern 2 is given twice"},
     };
     for (const auto& c : cases) {

@@ -243,7 +243,8 @@ std::array<std::uint8_t, 2> parseCell(const Reader& reader, int line, const std:
 
 using Pattern = std::array<std::uint8_t, kPatternBytes>;
 
-Pattern parsePattern(Reader& reader, const Line& header, const std::array<bool, kInstrumentCount>& defined) {
+Pattern parsePattern(Reader& reader, const Line& header, const std::array<bool, kInstrumentCount>& defined,
+                     std::array<int, kRowsPerPattern>& rowLines) {
     Pattern p{};
     for (std::size_t row = 0; row < kRowsPerPattern; ++row) {
         auto line = reader.next();
@@ -256,6 +257,7 @@ Pattern parsePattern(Reader& reader, const Line& header, const std::array<bool, 
         if (*rowNumber != static_cast<int>(row)) {
             reader.fail(line->number, "expected row " + std::to_string(row) + ", found row " + line->words[0]);
         }
+        rowLines[row] = line->number;
         if (line->words.size() != 1 + 3 * kChannels) {
             reader.fail(line->number, "a row needs 9 cells of note, instrument and effect (27 words), found " +
                                           std::to_string(line->words.size() - 1) + " words");
@@ -272,9 +274,12 @@ Pattern parsePattern(Reader& reader, const Line& header, const std::array<bool, 
 
 }  // namespace
 
-std::vector<std::uint8_t> compileScore(std::istream& score, const std::string& fileName) {
+Score readScore(std::istream& score, const std::string& fileName) {
     Reader reader(score, fileName);
-    std::vector<std::uint8_t> module(kModuleBytes, 0);
+    Score result;
+    result.fileName = fileName;
+    std::vector<std::uint8_t>& module = result.module;
+    module.assign(kModuleBytes, 0);
     std::array<bool, kInstrumentCount> defined{};
     std::array<bool, kSongPatterns> patternDone{};
     std::vector<std::pair<int, Line>> orderEntries;  // checked once every pattern is known
@@ -289,6 +294,7 @@ std::vector<std::uint8_t> compileScore(std::istream& score, const std::string& f
             }
             if (defined[static_cast<std::size_t>(*n)]) reader.fail(line->number, "instrument " + line->words[1] + " is defined twice");
             const Instrument bytes = parseInstrument(reader, *line);
+            result.instrumentNames[static_cast<std::size_t>(*n)] = line->words[2];
             std::copy(bytes.begin(), bytes.end(), module.begin() + static_cast<std::ptrdiff_t>(*n * kInstrumentBytes));
             defined[static_cast<std::size_t>(*n)] = true;
         } else if (what == "order") {
@@ -314,20 +320,35 @@ std::vector<std::uint8_t> compileScore(std::istream& score, const std::string& f
             const auto n = line->words.size() == 2 ? parseDecimal(line->words[1]) : std::nullopt;
             if (!n || *n >= static_cast<int>(kSongPatterns)) reader.fail(line->number, "pattern number must be 0..3");
             if (patternDone[static_cast<std::size_t>(*n)]) reader.fail(line->number, "pattern " + line->words[1] + " is given twice");
-            const Pattern p = parsePattern(reader, *line, defined);
+            const Pattern p = parsePattern(reader, *line, defined, result.rowLines[static_cast<std::size_t>(*n)]);
             std::copy(p.begin(), p.end(), module.begin() + static_cast<std::ptrdiff_t>(kPatternsOffset + *n * kPatternBytes));
             patternDone[static_cast<std::size_t>(*n)] = true;
+        } else if (what == "echo") {
+            // echo channel E answers channel L
+            const auto& w = line->words;
+            const auto e = w.size() == 6 ? parseDecimal(w[2]) : std::nullopt;
+            const auto l = w.size() == 6 ? parseDecimal(w[5]) : std::nullopt;
+            if (!e || !l || w[1] != "channel" || w[3] != "answers" || w[4] != "channel" ||
+                *e >= static_cast<int>(kChannels) || *l >= static_cast<int>(kChannels) || *e == *l) {
+                reader.fail(line->number, "expected 'echo channel E answers channel L' with two channels 0..8");
+            }
+            if (result.echo) reader.fail(line->number, "the echo is given twice");
+            result.echo = Score::Echo{*e, *l};
         } else if (parseDecimal(what)) {
             reader.fail(line->number, "row " + what + " stands outside a pattern (each holds 64 rows)");
         } else {
-            reader.fail(line->number, "expected 'instrument', 'order' or 'pattern', found '" + what + "'");
+            reader.fail(line->number, "expected 'instrument', 'order', 'echo' or 'pattern', found '" + what + "'");
         }
     }
     if (!haveOrder) reader.fail(reader.lastLine(), "the score has no order list");
     for (std::size_t p = 0; p < kSongPatterns; ++p) {
         if (!patternDone[p]) reader.fail(reader.lastLine(), "pattern " + std::to_string(p) + " is missing");
     }
-    return module;
+    return result;
+}
+
+std::vector<std::uint8_t> compileScore(std::istream& score, const std::string& fileName) {
+    return readScore(score, fileName).module;
 }
 
 std::string moduleAsCppSource(std::span<const std::uint8_t> module, const std::string& scoreName) {

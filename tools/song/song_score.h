@@ -2,9 +2,11 @@
 // Reads the song's readable score (instruments with their OPL2 fields, the
 // order list and tracker-style patterns) and builds the HSC module bytes that
 // the replay kit plays.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -36,6 +38,24 @@ class ScoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A score as read: the module it makes and what the rules of the song
+// need to name their faults (instrument names, each row's line).
+struct Score {
+    std::vector<std::uint8_t> module;  // kModuleBytes long
+    std::string fileName;
+    std::array<std::string, kInstrumentCount> instrumentNames;
+    std::array<std::array<int, kRowsPerPattern>, kSongPatterns> rowLines{};
+    // "echo channel E answers channel L": E repeats what L plays, later.
+    struct Echo {
+        int channel;
+        int of;
+    };
+    std::optional<Echo> echo;
+};
+
+// Throws ScoreError.
+Score readScore(std::istream& score, const std::string& fileName);
 
 // The whole module, kModuleBytes long. Throws ScoreError.
 std::vector<std::uint8_t> compileScore(std::istream& score, const std::string& fileName);
