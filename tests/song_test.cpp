@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <future>
 #include <numbers>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "machine/music_module.h"
 #include "music_signal.h"
 #include "song_render.h"
+#include "song_rules.h"
 #include "song_score.h"
 #include "test_support.h"
 
@@ -425,6 +427,136 @@ TEST(SongScore, GeneratorExitsWithCode2AndOneLineOnABadScore) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(testing::readFile(errors), score + ":8: order entry '9' is not a pattern 0..3 or 'loop'\n");
     EXPECT_TRUE(testing::readFile(output).empty()) << "no module source is written for a bad score";
+}
+
+// ---- the rules of harmony the build holds the score to
+
+// A score of four voices (a held organ with a quick release, a plucked
+// voice that dies within four rows, a hi-hat of feedback noise and a pad
+// that rings on for a second after its key-off), the given cells and
+// nothing else; its pattern p row r is on line 16 + 65p + r.
+struct Cell {
+    int pattern, row, channel;
+    std::string text;  // "C-4 .. .."
+};
+
+std::string harmonyScore(const std::vector<Cell>& cells, bool withEcho = false) {
+    std::ostringstream s;
+    s << "instrument 0 organ connection fm feedback 0 tune 0\n"                                          // 1
+      << "  carrier mult 1 level 0 ksl 0 attack 15 decay 0 sustain 0 release 10 wave 0 flags hold\n"      // 2
+      << "  modulator mult 1 level 40 ksl 0 attack 15 decay 0 sustain 0 release 10 wave 0 flags hold\n"   // 3
+      << "instrument 1 pluck connection fm feedback 1 tune 0\n"                                          // 4
+      << "  carrier mult 1 level 0 ksl 0 attack 15 decay 5 sustain 15 release 5 wave 0 flags -\n"         // 5
+      << "  modulator mult 2 level 30 ksl 0 attack 15 decay 5 sustain 15 release 5 wave 0 flags -\n"      // 6
+      << "instrument 2 hat connection fm feedback 7 tune 0\n"                                            // 7
+      << "  carrier mult 15 level 0 ksl 0 attack 15 decay 5 sustain 15 release 5 wave 0 flags -\n"        // 8
+      << "  modulator mult 15 level 4 ksl 0 attack 15 decay 5 sustain 15 release 5 wave 0 flags -\n"      // 9
+      << "instrument 3 pad connection fm feedback 0 tune 0\n"                                            // 10
+      << "  carrier mult 1 level 0 ksl 0 attack 15 decay 0 sustain 0 release 3 wave 0 flags hold\n"       // 11
+      << "  modulator mult 1 level 40 ksl 0 attack 15 decay 0 sustain 0 release 3 wave 0 flags hold\n"    // 12
+      << "order 0 1 2 3 loop\n"                                                                          // 13
+      << (withEcho ? "echo channel 1 answers channel 0\n" : ";\n");                                      // 14
+    for (int p = 0; p < 4; ++p) {
+        s << "pattern " << p << "\n";
+        for (int row = 0; row < 64; ++row) {
+            char line[16];
+            std::snprintf(line, sizeof line, "%02d", row);
+            s << line;
+            for (int c = 0; c < 9; ++c) {
+                std::string text = "--- .. ..";
+                for (const Cell& cell : cells) {
+                    if (cell.pattern == p && cell.row == row && cell.channel == c) text = cell.text;
+                }
+                s << " | " << text;
+            }
+            s << "\n";
+        }
+    }
+    return s.str();
+}
+
+std::vector<std::string> harmonyFaults(const std::string& text) {
+    std::istringstream in(text);
+    return scoreFaults(readScore(in, "score.txt"));
+}
+
+TEST(SongRules, RejectsVoicesThatClashAndKeepsTheOnesThatDoNot) {
+    struct Case {
+        std::string what;
+        std::vector<Cell> cells;
+        bool withEcho;
+        std::string fault;  // "" for a score that keeps the rules
+    };
+    const Case cases[] = {
+        {"a chord of held and plucked notes", {{0, 0, 0, "C-4 .. .."}, {0, 0, 1, "E-4 .. .."}, {0, 2, 1, "G-4 .. .."}}, false, ""},
+        {"a minor second struck off the beat against a held note",
+         {{0, 0, 0, "C-4 .. .."}, {0, 1, 1, "C#4 .. .."}}, false,
+         "score.txt:17: pattern 0 row 1: pluck C#4 against organ C-4, a minor second"},
+        {"a minor ninth two octaves apart", {{0, 0, 0, "E-3 .. .."}, {0, 2, 1, "F-5 .. .."}}, false,
+         "score.txt:18: pattern 0 row 2: pluck F-5 against organ E-3, a minor ninth"},
+        {"a spread major seventh is a colour", {{0, 0, 0, "C-3 .. .."}, {0, 4, 1, "B-4 .. .."}}, false, ""},
+        {"a major seventh in close position on a beat", {{0, 0, 0, "C-4 .. .."}, {0, 4, 1, "B-4 .. .."}}, false,
+         "score.txt:20: pattern 0 row 4: pluck B-4 against organ C-4, a major seventh in close position"},
+        {"a major seventh in close position struck against a held note",
+         {{0, 0, 0, "C-4 .. .."}, {0, 1, 1, "B-4 .. .."}}, false,
+         "score.txt:17: pattern 0 row 1: pluck B-4 against organ C-4, a major seventh in close position"},
+        {"a major seventh struck together off the beat, gone by the next beat",
+         {{0, 1, 0, "C-4 .. .."}, {0, 2, 0, "=== .. .."}, {0, 1, 1, "B-4 .. .."}}, false, ""},
+        {"a quick release has ended by the next row", {{0, 0, 0, "C-4 .. .."}, {0, 2, 0, "=== .. .."}, {0, 3, 1, "C#4 .. .."}},
+         false, ""},
+        {"a slow release still rings", {{0, 0, 3, "C-4 .. .."}, {0, 2, 3, "=== .. .."}, {0, 6, 1, "C#4 .. .."}}, false,
+         "score.txt:22: pattern 0 row 6: pluck C#4 against pad C-4, a minor second"},
+        {"a plucked note has died away",
+         {{0, 0, 1, "C-4 .. .."}, {0, 8, 0, "C#4 .. .."}, {0, 10, 0, "=== .. .."}}, false, ""},
+        // D-4 at 15 times its pitch would be a C#8 over the organ, were it a pitch
+        {"feedback noise has no pitch", {{0, 0, 0, "C-4 .. .."}, {0, 0, 2, "D-4 .. .."}}, false, ""},
+        {"a slide that bends a note into a clash", {{0, 0, 1, "C-4 .. .."}, {0, 0, 0, "D-4 .. .."}, {0, 1, 0, "--- .. 2F"}},
+         false, "score.txt:17: pattern 0 row 1: organ C#4 against pluck C-4, a minor second"},
+        {"a note held across the loop's seam", {{3, 60, 0, "C-4 .. .."}, {0, 0, 1, "C#4 .. .."}}, false,
+         "score.txt:16: pattern 0 row 0: pluck C#4 against organ C-4, a minor second"},
+        {"an echo that starts under the note it echoes", {{0, 0, 0, "E-4 .. .."}, {0, 4, 0, "=== .. .."}, {0, 3, 1, "E-4 .. .."}},
+         true, "score.txt:19: pattern 0 row 3: the echo starts E-4 while organ E-4 still sounds"},
+        {"an echo that answers once the note has ended",
+         {{0, 0, 0, "E-4 .. .."}, {0, 2, 0, "=== .. .."}, {0, 3, 1, "E-4 .. .."}}, true, ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> faults = harmonyFaults(harmonyScore(c.cells, c.withEcho));
+        if (c.fault.empty()) {
+            EXPECT_TRUE(faults.empty()) << c.what << ": " << (faults.empty() ? "" : faults.front());
+        } else {
+            ASSERT_FALSE(faults.empty()) << c.what << ": no fault found";
+            EXPECT_EQ(faults.front(), c.fault) << c.what;
+        }
+    }
+}
+
+// The score the build compiled into the intro keeps every rule, echo included.
+TEST(SongRules, TheIntroSongKeepsThem) {
+    const std::string path = std::string(VEXIL_SOURCE_DIR) + "/data/song/score.txt";
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    const Score score = readScore(in, "score.txt");
+    EXPECT_EQ(score.module, songBytes()) << "the embedded module is not the score's";
+    ASSERT_TRUE(score.echo.has_value());
+    for (const std::string& fault : scoreFaults(score)) ADD_FAILURE() << fault;
+}
+
+TEST(SongRules, GeneratorRefusesAScoreThatBreaksOne) {
+    const std::string score = testing::tempPath("clashing_score.txt");
+    const std::string output = testing::tempPath("clashing_song.cpp");
+    {
+        std::ofstream f(score);
+        f << harmonyScore({{0, 0, 0, "C-4 .. .."}, {0, 1, 1, "C#4 .. .."}});
+    }
+    const std::string errors = testing::tempPath("clashing_score.err");
+    const std::string command = std::string(VEXIL_SONG_GENERATOR) + " " + score + " " + output + " 2>" + errors;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(testing::readFile(errors), score + ":17: pattern 0 row 1: pluck C#4 against organ C-4, a minor second\n" +
+                                             score + ":18: pattern 0 row 2: pluck C#4 against organ C-4, a minor second\n" +
+                                             score + ":19: pattern 0 row 3: pluck C#4 against organ C-4, a minor second\n");
+    EXPECT_TRUE(testing::readFile(output).empty()) << "no module source is written for a score that clashes";
 }
 
 }  // namespace

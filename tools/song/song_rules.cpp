@@ -28,14 +28,17 @@ double multiple(int mult) {
 struct Operator {
     bool held = false;  // sustains while keyed
     double multiple = 1;
-    int decay = 0, sustain = 0, release = 0;
+    int attack = 0, decay = 0, sustain = 0, release = 0;
 
-    // From the key-on: how long a note that is never keyed off sounds.
+    // From the key-on: how long a note that is never keyed off sounds (not
+    // at all without an attack, as an undefined instrument's).
     double dyingSeconds() const {
+        if (attack == 0) return -kForever;
         if (held) return kForever;
         const double sustainDb = sustain == 15 ? 93 : 3.0 * sustain;
         if (sustainDb >= 20) return twentyDbSeconds(decay);
-        return twentyDbSeconds(decay) * sustainDb / 20 + twentyDbSeconds(release) * (20 - sustainDb) / 20;
+        const double toSustain = sustainDb > 0 ? twentyDbSeconds(decay) * sustainDb / 20 : 0;
+        return toSustain + twentyDbSeconds(release) * (20 - sustainDb) / 20;
     }
 };
 
@@ -53,6 +56,7 @@ Instrument instrumentAt(const std::vector<std::uint8_t>& module, int number) {
         Operator o;
         o.held = (character & 0x20) != 0;
         o.multiple = multiple(character & 15);
+        o.attack = attackDecay >> 4;
         o.decay = attackDecay & 15;
         o.sustain = sustainRelease >> 4;
         o.release = sustainRelease & 15;
