@@ -70,7 +70,7 @@ class Browser:
         request = urllib.request.Request("http://127.0.0.1:%d/json/new?about:blank" % self.port, method="PUT")
         with urllib.request.urlopen(request, timeout=10) as r:
             target = json.load(r)
-        return Page(target["webSocketDebuggerUrl"])
+        return Page(target["webSocketDebuggerUrl"], self.port, target["id"])
 
     def close(self):
         self.process.terminate()
@@ -84,7 +84,9 @@ class Browser:
 
 
 class Page:
-    def __init__(self, ws_url):
+    def __init__(self, ws_url, port, target_id):
+        self.port = port
+        self.target_id = target_id
         self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.events = []
@@ -132,4 +134,8 @@ class Page:
         return base64.b64decode(self.send("Page.captureScreenshot", format="png")["data"])
 
     def close(self):
+        """Closes the tab itself, so that nothing of it (a lock, its music)
+        outlives it."""
         self.ws.close()
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/close/%s" % (self.port, self.target_id), timeout=10):
+            pass
