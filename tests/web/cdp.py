@@ -22,8 +22,10 @@ class PageServer:
     """python3 -m http.server's handler on 127.0.0.1 and a free port, in a
     thread of this process, from start to stop."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, bytes_per_second=None):
         handler = functools.partial(_QuietHandler, directory=folder)
+        if bytes_per_second:
+            handler = functools.partial(_SlowHandler, directory=folder, bytes_per_second=bytes_per_second)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -38,6 +40,24 @@ class PageServer:
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+
+class _SlowHandler(_QuietHandler):
+    """A slow link: every file comes at so many bytes a second (the
+    browser's own throttling does not reach a page's workers)."""
+
+    def __init__(self, *args, bytes_per_second, **kwargs):
+        self.bytes_per_second = bytes_per_second
+        super().__init__(*args, **kwargs)
+
+    def copyfile(self, source, outputfile):
+        chunk = max(1, self.bytes_per_second // 20)
+        while True:
+            data = source.read(chunk)
+            if not data:
+                return
+            outputfile.write(data)
+            time.sleep(len(data) / self.bytes_per_second)
 
 
 class Browser:
@@ -128,6 +148,17 @@ class Page:
         for kind in ("keyDown", "keyUp"):
             self.send("Input.dispatchKeyEvent", type=kind, code=code, key=key, windowsVirtualKeyCode=key_code,
                       nativeVirtualKeyCode=key_code)
+
+    def key_with(self, code, key, key_code, modifiers):
+        """A key with modifiers held (1 Alt, 2 Ctrl, 4 Meta, 8 Shift)."""
+        for kind in ("keyDown", "keyUp"):
+            self.send("Input.dispatchKeyEvent", type=kind, code=code, key=key, windowsVirtualKeyCode=key_code,
+                      nativeVirtualKeyCode=key_code, modifiers=modifiers)
+
+    def tap(self, x, y):
+        """A finger down and up again (touch emulation must be on)."""
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def screenshot(self):
         import base64

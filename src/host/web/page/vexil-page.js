@@ -29,6 +29,7 @@
     loading: null,        // {received, total} bytes of vexil.wasm while it streams
     timing: {},           // performance.now() of the prompt, gesture, first frame
     audioLevel: null,     // function: RMS of the output's last 2048 samples
+    audioState: () => (audioContext ? audioContext.state : null),
   };
   window.vexil = status;
 
