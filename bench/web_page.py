@@ -33,7 +33,7 @@ import cdp  # noqa: E402
 
 REFRESH_HZ = 25175000 / (800 * 449)
 PAGE_FILES = ["index.html", "vexil-page.js", "vexil-worker.js", "vexil.js", "vexil.wasm", "music-worklet.js",
-              "music.wasm"]
+              "music.wasm", "manifest.webmanifest", "icon-192.png", "icon-512.png", "sw.js"]
 # How far a later window may stray from the first before it counts as growth.
 CALLBACKS_GROWTH = 1.15   # and 2 a second
 PICTURES_FALL = 0.90

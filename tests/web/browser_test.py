@@ -53,7 +53,7 @@ def presented_screens(trace):
 
 PROMPT = "click or press a key to start"
 PAGE_FILES = ["index.html", "vexil-page.js", "vexil-worker.js", "vexil.js", "vexil.wasm", "music-worklet.js",
-              "music.wasm"]
+              "music.wasm", "manifest.webmanifest", "icon-192.png", "icon-512.png", "sw.js"]
 
 
 def screen_text(text):
@@ -462,6 +462,28 @@ class WebPageTest(unittest.TestCase):
             self.assertEqual(second.evaluate("vexil.audio"), "running")
         finally:
             second.close()
+
+    def test_once_played_it_plays_again_without_a_network_and_installs(self):
+        folder = PageFolder()
+        page = self.page
+        try:
+            self.start_show(page, folder.url + "index.html")
+            page.wait_for("vexil.offline && navigator.serviceWorker.controller !== null", 20, "the files kept")
+            self.assertEqual(page.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
+            manifest = page.send("Page.getAppManifest")
+            self.assertEqual(manifest.get("errors"), [])
+            folder.server.stop()  # no network from here on
+            # The virtual machine gives the same screens, CRC for CRC.
+            code, trace, _, _ = native_run(["--keys=700,900"])
+            page.send("Page.navigate", url=folder.url + "index.html?headless&keys=700,900")
+            page.wait_for("window.vexil && vexil.state === 'done'", 60, "the run from the cache")
+            self.assertEqual(page.evaluate("[vexil.exitCode, vexil.screens]"), [code, presented_screens(trace)])
+            # and the show plays, with its music.
+            self.start_show(page, folder.url + "index.html", "the show from the cache")
+            page.wait_for("vexil.draws > 10", 10, "pictures")
+            page.wait_for("vexil.audioLevel && vexil.audioLevel() > 0.003", 5, "the music")
+        finally:
+            shutil.rmtree(folder.folder, ignore_errors=True)
 
     def test_the_live_region_says_each_page_and_the_page_is_accessible(self):
         page = self.page

@@ -27,6 +27,7 @@
     paused: false,        // the page is hidden and the show held
     muted: false,         // Ctrl+M
     loading: null,        // {received, total} bytes of vexil.wasm while it streams
+    offline: false,       // the service worker keeps the page's files
     timing: {},           // performance.now() of the prompt, gesture, first frame
     audioLevel: null,     // function: RMS of the output's last 2048 samples
     audioState: () => (audioContext ? audioContext.state : null),
@@ -431,6 +432,15 @@
     status.state = 'done';
   }
 
+  // Once the intro's module is in, a service worker keeps the page's files
+  // for the next visit without a network (it needs a secure context).
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready).then(
+      () => { status.offline = true; },
+      (e) => console.error(`vexil: the page is not kept for offline visits: ${e.message}`));
+  }
+
   // --- the worker --------------------------------------------------------
   layout();
   promptScreen();
@@ -454,6 +464,7 @@
     switch (m.type) {
       case 'loading':
         status.loading = m.done ? null : { received: m.received, total: m.total };
+        if (m.done) keepForOffline();
         if (status.state === 'loading' || status.state === 'prompt') promptScreen();
         break;
       case 'progress':
