@@ -8,6 +8,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -26,7 +27,7 @@ class PageServer:
         handler = functools.partial(_QuietHandler, directory=folder)
         if bytes_per_second:
             handler = functools.partial(_SlowHandler, directory=folder, bytes_per_second=bytes_per_second)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd = _Server(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
@@ -35,6 +36,13 @@ class PageServer:
         self.httpd.shutdown()
         self.httpd.server_close()
         self.thread.join()
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A tab closed in the middle of a file is no fault of the page's.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
