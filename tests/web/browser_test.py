@@ -453,9 +453,11 @@ class WebPageTest(unittest.TestCase):
             first.wait_for("!vexil.paused && vexil.refreshes > %d + 70" % held, 5, "the show to go on")
             self.assertEqual(first.evaluate("[vexil.audioState(), vexil.dropped]"), ["running", 0])
             self.assertGreater(first.evaluate("vexil.audioLevel()"), 0.003, "the music is silent")
-            # Once the first tab has closed, the second plays.
-            first.close()
-            self.page = self.browser.new_page()  # for tearDown
+            # Once the first tab's show has ended, the second plays.
+            for _ in range(2):
+                first.key()
+                first.wait_for("vexil.waitingForKey || vexil.state === 'done'", 10, "the end screen")
+            first.wait_for("vexil.state === 'done'", 10, "the farewell")
             second.send("Page.bringToFront")
             second.key()
             second.wait_for("vexil.state === 'running' && vexil.draws > 0", 10, "the second tab's show")

@@ -265,9 +265,18 @@
   let gain = null;
 
   function startAudio(context) {
-    const late = new Promise((resolve) => setTimeout(() => resolve({
-      running: false, why: 'the browser did not let the sound start' }), AUDIO_START_MS));
-    return Promise.race([openAudio(context), late]);
+    let timer;
+    const late = new Promise((resolve) => {
+      timer = setTimeout(() => {
+        context.close();  // so that it cannot start after all, unannounced
+        resolve({ running: false, why: 'the browser did not let the sound start' });
+      }, AUDIO_START_MS);
+    });
+    const opened = openAudio(context).then((result) => {
+      clearTimeout(timer);
+      return result;
+    });
+    return Promise.race([opened, late]);
   }
 
   function newAudioContext() {
@@ -338,6 +347,7 @@
   const SHOW = `vexil ${location.pathname}`;
   let channel = null;
   let playing = false;
+  let releaseTheShow = () => {};
   if (!navigator.locks && window.BroadcastChannel) {
     channel = new BroadcastChannel(SHOW);
     channel.onmessage = (e) => { if (e.data === 'who plays?' && playing) channel.postMessage('I play'); };
@@ -348,7 +358,8 @@
       return new Promise((resolve) => {
         navigator.locks.request(SHOW, { ifAvailable: true }, (lock) => {
           resolve(lock !== null);
-          return lock ? new Promise(() => {}) : undefined;  // held until the tab closes
+          // held until the show ends or the tab closes
+          return lock ? new Promise((release) => { releaseTheShow = release; }) : undefined;
         }).catch(() => resolve(true));
       });
     }
@@ -416,6 +427,8 @@
   });
 
   function finished(m) {
+    releaseTheShow();
+    playing = false;
     status.exitCode = m.code;
     if (m.message) {
       status.error = m.message;
