@@ -528,7 +528,8 @@ class WebPageTest(unittest.TestCase):
 
         # The focus shows where it is; Ctrl+M mutes the music and unmutes it.
         page.evaluate("document.getElementById('box').focus({focusVisible: true})")
-        self.assertNotEqual(page.evaluate("getComputedStyle(document.getElementById('box')).boxShadow"), "none")
+        self.assertEqual(page.evaluate("(() => { const s = getComputedStyle(document.getElementById('box'));"
+                                       " return [s.outlineStyle, s.outlineWidth]; })()"), ["solid", "3px"])
         page.key_with("KeyM", "m", 77, modifiers=2)
         page.wait_for("vexil.muted && vexil.audioLevel() === 0", 3, "silence")
         page.key_with("KeyM", "m", 77, modifiers=2)
