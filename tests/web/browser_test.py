@@ -311,10 +311,20 @@ class WebPageTest(unittest.TestCase):
         page = browser.new_page()
         try:
             port = self.server.url.rsplit(":", 1)[1]
-            self.start_show(page, "http://vexil.test:%s" % port + "index.html", "the silent show")
-            page.wait_for("vexil.draws > 10", 10, "pictures")
+            page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+            page.open("http://vexil.test:%s" % port + "index.html", width=390, height=844)
+            page.send("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
+            page.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
+            page.tap(195, 400)
+            page.wait_for("vexil.state === 'running' && vexil.draws > 10", 10, "the silent show")
             self.assertEqual(page.evaluate("[isSecureContext, vexil.audio, vexil.notice]"), [
                 False, "failed", "no sound: the page is not a secure context (open it over https or from localhost)"])
+            # On the phone's narrow box the line wraps inside it.
+            self.assert_notice_inside_the_box(page)
+            self.assertGreater(page.evaluate("document.getElementById('notice').getClientRects().length &&"
+                                             " document.getElementById('notice').offsetHeight"), 30)
+            page.tap(195, 400)
+            page.wait_for("vexil.waitingForKey", 10, "the end screen")
         finally:
             page.close()
             browser.close()
