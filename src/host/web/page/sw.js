@@ -11,8 +11,10 @@ const CACHE = `vexil-${VERSION}`;
 const FILES = ['./', 'index.html', 'vexil-page.js', 'vexil-worker.js', 'vexil.js', 'vexil.wasm', 'music-worklet.js',
   'music.wasm', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
+// The files were just loaded: asked again with their dates, the server
+// answers 304 and nothing is sent twice, yet a file changed since is fetched.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' }))))
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
     .then(() => self.skipWaiting()));
 });
 
