@@ -363,7 +363,8 @@ class WebPageTest(unittest.TestCase):
         folder = PageFolder(without=["vexil-page.js"])
         try:
             self.page.open(folder.url + "index.html")
-            self.page.wait_for("document.getElementById('text').textContent.startsWith('vexil:')", 10, "the line")
+            self.page.wait_for("document.getElementById('text') &&"
+                               " document.getElementById('text').textContent.startsWith('vexil:')", 10, "the line")
             self.assertEqual(self.page.evaluate("document.getElementById('text').textContent"),
                              "vexil: vexil-page.js did not load")
         finally:
