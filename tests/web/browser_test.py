@@ -370,6 +370,18 @@ class WebPageTest(unittest.TestCase):
         finally:
             folder.close()
 
+    def test_a_browser_without_streaming_compiles_still_plays(self):
+        with open(os.path.join(ARGS.page, "vexil-worker.js"), "rb") as f:
+            worker = f.read()
+        folder = PageFolder(replace={"vexil-worker.js": b"delete WebAssembly.instantiateStreaming;\n"
+                                                        b"delete self.TransformStream;\n" + worker})
+        try:
+            self.start_show(self.page, folder.url + "index.html")
+            self.page.wait_for("vexil.draws > 10", 10, "pictures")
+            self.assertEqual(self.page.evaluate("[vexil.audio, vexil.error]"), ["running", None])
+        finally:
+            folder.close()
+
     def test_the_first_bytes_say_what_it_is_and_a_quiet_line_follows_the_loading(self):
         # Before any script: the prompt and the board's name are in the page.
         page = self.page

@@ -192,6 +192,12 @@ function instantiateWasm(imports, receive) {
     if (!response.ok) throw new Error(`vexil.wasm: ${response.status} ${response.statusText}`.trim());
     // A compressed file's length is not the length of what is read.
     const total = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
+    // A browser without streams or streaming compiles takes it whole.
+    if (!self.TransformStream || !WebAssembly.instantiateStreaming || !response.body) {
+      return response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)).catch((e) => {
+        throw new Error(`vexil.wasm: ${e.message}`);
+      });
+    }
     let received = 0;
     let shown = -LOADING_EVERY;
     const counted = new TransformStream({
