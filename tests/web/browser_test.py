@@ -415,15 +415,24 @@ class WebPageTest(unittest.TestCase):
         # callbacks grew by a chain a frame: thousands a second within
         # seconds. At most one frame pending keeps them at the display's rate.
         page = self.page
+        page.send("Performance.enable", timeDomain="timeTicks")
         self.start_show(page, self.server.url + "index.html")
         page.wait_for("vexil.refreshes > 140", 10, "two seconds")
-        rates = []
+
+        def sample():
+            values = page.evaluate("({frames: vexil.frames, draws: vexil.draws, now: performance.now()})")
+            metrics = page.send("Performance.getMetrics")["metrics"]
+            values["cpu"] = [m["value"] for m in metrics if m["name"] == "ProcessTime"][0]
+            return values
+
+        rates, cpu = [], []
         for _ in range(3):
-            before = page.evaluate("({frames: vexil.frames, draws: vexil.draws, now: performance.now()})")
+            before = sample()
             time.sleep(2)
-            after = page.evaluate("({frames: vexil.frames, draws: vexil.draws, now: performance.now()})")
+            after = sample()
             seconds = (after["now"] - before["now"]) / 1000
             rates.append(((after["frames"] - before["frames"]) / seconds, (after["draws"] - before["draws"]) / seconds))
+            cpu.append(100 * (after["cpu"] - before["cpu"]) / seconds)  # the renderer process, worker and all
         display = page.evaluate("""new Promise((resolve) => { let n = 0; const t0 = performance.now();
             const f = (t) => { n++; if (t - t0 < 1000) requestAnimationFrame(f); else resolve(n / ((t - t0) / 1000)); };
             requestAnimationFrame(f); })""")
@@ -431,6 +440,9 @@ class WebPageTest(unittest.TestCase):
             self.assertLess(frames, display * 1.15 + 2, (rates, display))
             self.assertGreater(draws, display * 0.5, (rates, display))  # the show goes on, on a busy machine too
         self.assertLess(max(r[0] for r in rates) - min(r[0] for r in rates), display * 0.15 + 2, rates)
+        # Loose, for a shared machine: the chains of callbacks took the
+        # worker from 6 % to 53 % of a core in two minutes.
+        self.assertLess(cpu[-1], cpu[0] * 2 + 5, cpu)
 
     def test_a_phone_starts_and_ends_the_show_by_touch(self):
         _, _, farewell, _ = native_run(["--keys=1,2"])
