@@ -14,6 +14,7 @@ region says each page; the page is readable before its scripts.
 
 import argparse
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -521,6 +522,43 @@ class WebPageTest(unittest.TestCase):
             page.wait_for("vexil.audioLevel && vexil.audioLevel() > 0.003", 5, "the music")
         finally:
             shutil.rmtree(folder.folder, ignore_errors=True)
+
+    def test_a_new_build_reaches_a_kept_page_whole_once_its_tabs_have_closed(self):
+        with open(os.path.join(ARGS.page, "index.html"), "rb") as f:
+            html = f.read()
+        with open(os.path.join(ARGS.page, "sw.js"), "rb") as f:
+            worker = f.read()
+        folder = PageFolder(replace={"index.html": html, "sw.js": worker})
+        first = self.page
+        built = "document.querySelector('meta[name=build]') !== null"
+        try:
+            first.open(folder.url + "index.html")
+            first.wait_for("window.vexil && vexil.offline && navigator.serviceWorker.controller !== null", 20,
+                           "the files kept")
+            # A new build: another page and another cache name.
+            with open(os.path.join(folder.folder, "index.html"), "wb") as f:
+                f.write(html.replace(b"<title>", b'<meta name="build" content="2">\n<title>'))
+            with open(os.path.join(folder.folder, "sw.js"), "wb") as f:
+                f.write(re.sub(rb"const VERSION = '[^']*'", b"const VERSION = 'second'", worker))
+            first.send("Page.reload")
+            first.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt again")
+            self.assertFalse(first.evaluate(built), "the tab changed build while open")
+            first.wait_for("navigator.serviceWorker.getRegistration().then((r) => r && r.waiting !== null)", 20,
+                           "the new build fetched and waiting")
+            kept = first.evaluate("caches.keys()")  # the old build's cache stays while its tab is open
+            self.assertEqual((len(kept), "vexil-second" in kept), (2, True), kept)
+            first.close()
+            self.page = second = self.browser.new_page()
+            for _ in range(10):  # the new worker takes over once the last tab has gone
+                second.open(folder.url + "index.html")
+                second.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
+                if second.evaluate(built):
+                    break
+                time.sleep(0.3)
+            self.assertTrue(second.evaluate(built), "the new build never came")
+            self.assertEqual(second.evaluate("caches.keys()"), ["vexil-second"])
+        finally:
+            folder.close()
 
     def test_the_live_region_says_each_page_and_the_page_is_accessible(self):
         page = self.page

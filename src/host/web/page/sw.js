@@ -1,9 +1,9 @@
 // The page's service worker: it keeps the page's files, so a visitor who
 // played the intro once can play it again without a network. The build
 // stamps VERSION with a hash of the files; a new build is a new cache, taken
-// whole at install, and the old one goes once the new worker takes over.
-// Every file of one visit comes from one cache, so a page never mixes two
-// builds.
+// whole at install. The new worker waits until no tab of the page is open
+// (a tab may still fetch its worklet at the gesture), and the old cache goes
+// when it takes over: a page never mixes two builds.
 'use strict';
 
 const VERSION = '@VERSION@';
@@ -14,14 +14,13 @@ const FILES = ['./', 'index.html', 'vexil-page.js', 'vexil-worker.js', 'vexil.js
 // The files were just loaded: asked again with their dates, the server
 // answers 304 and nothing is sent twice, yet a file changed since is fetched.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
-    .then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })))));
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names.filter((n) => n.startsWith('vexil-') && n !== CACHE).map((n) => caches.delete(n))))
-    .then(() => self.clients.claim()));
+    .then(() => self.clients.claim()));  // the first visit too, which no worker served
 });
 
 // The page's own files from the cache (the address query is the intro's
