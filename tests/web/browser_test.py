@@ -535,7 +535,9 @@ class WebPageTest(unittest.TestCase):
             first.open(folder.url + "index.html")
             first.wait_for("window.vexil && vexil.offline && navigator.serviceWorker.controller !== null", 20,
                            "the files kept")
-            # A new build: another page and another cache name.
+            # A new build: another page and another cache name, at least a
+            # second later (the server's dates are whole seconds).
+            time.sleep(1.1)
             with open(os.path.join(folder.folder, "index.html"), "wb") as f:
                 f.write(html.replace(b"<title>", b'<meta name="build" content="2">\n<title>'))
             with open(os.path.join(folder.folder, "sw.js"), "wb") as f:
@@ -547,18 +549,34 @@ class WebPageTest(unittest.TestCase):
                            "the new build fetched and waiting")
             kept = first.evaluate("caches.keys()")  # the old build's cache stays while its tab is open
             self.assertEqual((len(kept), "vexil-second" in kept), (2, True), kept)
-            first.close()
             self.page = second = self.browser.new_page()
-            for _ in range(10):  # the new worker takes over once the last tab has gone
-                second.open(folder.url + "index.html")
-                second.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
-                if second.evaluate(built):
-                    break
-                time.sleep(0.3)
+            second.send("ServiceWorker.enable")
+            first.close()
+            # The new worker takes over once the last tab has gone.
+            deadline = time.monotonic() + 20
+            while not self.new_worker_active(second.events):
+                self.assertLess(time.monotonic(), deadline, "the new worker never took over")
+                second.evaluate("0")  # lets the events in
+                time.sleep(0.1)
+            second.open(folder.url + "index.html")
+            second.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
             self.assertTrue(second.evaluate(built), "the new build never came")
             self.assertEqual(second.evaluate("caches.keys()"), ["vexil-second"])
         finally:
             folder.close()
+
+    @staticmethod
+    def new_worker_active(events):
+        """Whether, by DevTools' reports, the second version of the page's
+        service worker has been activated."""
+        status = {}
+        for e in events:
+            if e.get("method") == "ServiceWorker.workerVersionUpdated":
+                for v in e["params"]["versions"]:
+                    if v["scriptURL"].endswith("/sw.js"):
+                        status[v["versionId"]] = v["status"]
+        versions = sorted(status, key=int)
+        return len(versions) >= 2 and status[versions[-1]] == "activated"
 
     def test_the_live_region_says_each_page_and_the_page_is_accessible(self):
         page = self.page
