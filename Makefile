@@ -71,9 +71,10 @@ web:
 web-test: build
 	./tests/web/run.sh $(BUILD)/src/vexil
 
-# The page in real time for 60 s: size, first frame, main-thread CPU, drops.
+# The page in real time for 3 minutes: size, first frame, CPU, and per minute
+# the animation-frame callbacks, pictures and CPU, which must stay flat.
 web-bench: web
-	/usr/bin/python3 bench/web_page.py --page build-web --seconds 60
+	/usr/bin/python3 bench/web_page.py --page build-web --seconds 180 --window 60
 
 bench: test-deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release

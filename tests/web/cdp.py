@@ -8,6 +8,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -22,9 +23,11 @@ class PageServer:
     """python3 -m http.server's handler on 127.0.0.1 and a free port, in a
     thread of this process, from start to stop."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, bytes_per_second=None):
         handler = functools.partial(_QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        if bytes_per_second:
+            handler = functools.partial(_SlowHandler, directory=folder, bytes_per_second=bytes_per_second)
+        self.httpd = _Server(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
@@ -35,9 +38,34 @@ class PageServer:
         self.thread.join()
 
 
+class _Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A tab closed in the middle of a file is no fault of the page's.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
+
+
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+
+class _SlowHandler(_QuietHandler):
+    """A slow link: every file comes at so many bytes a second (the
+    browser's own throttling does not reach a page's workers)."""
+
+    def __init__(self, *args, bytes_per_second, **kwargs):
+        self.bytes_per_second = bytes_per_second
+        super().__init__(*args, **kwargs)
+
+    def copyfile(self, source, outputfile):
+        chunk = max(1, self.bytes_per_second // 20)
+        while True:
+            data = source.read(chunk)
+            if not data:
+                return
+            outputfile.write(data)
+            time.sleep(len(data) / self.bytes_per_second)
 
 
 class Browser:
@@ -70,7 +98,7 @@ class Browser:
         request = urllib.request.Request("http://127.0.0.1:%d/json/new?about:blank" % self.port, method="PUT")
         with urllib.request.urlopen(request, timeout=10) as r:
             target = json.load(r)
-        return Page(target["webSocketDebuggerUrl"])
+        return Page(target["webSocketDebuggerUrl"], self.port, target["id"])
 
     def close(self):
         self.process.terminate()
@@ -84,7 +112,9 @@ class Browser:
 
 
 class Page:
-    def __init__(self, ws_url):
+    def __init__(self, ws_url, port, target_id):
+        self.port = port
+        self.target_id = target_id
         self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.events = []
@@ -127,9 +157,24 @@ class Page:
             self.send("Input.dispatchKeyEvent", type=kind, code=code, key=key, windowsVirtualKeyCode=key_code,
                       nativeVirtualKeyCode=key_code)
 
+    def key_with(self, code, key, key_code, modifiers):
+        """A key with modifiers held (1 Alt, 2 Ctrl, 4 Meta, 8 Shift)."""
+        for kind in ("keyDown", "keyUp"):
+            self.send("Input.dispatchKeyEvent", type=kind, code=code, key=key, windowsVirtualKeyCode=key_code,
+                      nativeVirtualKeyCode=key_code, modifiers=modifiers)
+
+    def tap(self, x, y):
+        """A finger down and up again (touch emulation must be on)."""
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
     def screenshot(self):
         import base64
         return base64.b64decode(self.send("Page.captureScreenshot", format="png")["data"])
 
     def close(self):
+        """Closes the tab itself, so that nothing of it (a lock, its music)
+        outlives it."""
         self.ws.close()
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/close/%s" % (self.port, self.target_id), timeout=10):
+            pass

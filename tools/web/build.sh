@@ -38,8 +38,11 @@ host/audio/resampler.cpp
 # The web host.
 WEB_SOURCES="host/web/web_main.cpp host/web/web_machine.cpp host/web/web_music.cpp host/web/web_query.cpp host/web/adplug_database.cpp"
 WORKLET_SOURCES="host/web/music_worklet_module.cpp host/web/adplug_database.cpp"
-# Native targets that write the generated core sources into generated/.
-GENERATOR_TARGETS="vexil_font_strip vexil_intro_song"
+# Native targets that write the generated core sources into generated/, and
+# the program's icon for the page's manifest.
+GENERATOR_TARGETS="vexil_font_strip vexil_intro_song app_icon"
+# The page's files as they are served, in the order it loads them.
+PAGE_FILES="index.html vexil-page.js vexil-worker.js vexil.js vexil.wasm music-worklet.js music.wasm manifest.webmanifest icon-192.png icon-512.png sw.js"
 # ---------------------------------------------------------------------------
 
 # libadplug: the HSC replay and the four OPL emulators the music kit offers.
@@ -222,10 +225,14 @@ if newer_than "$OUT/music.wasm" $(cat "$OBJ/worklet.list") "$0"; then
         -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=4194304 -sTOTAL_STACK=262144 \
         -sEXPORTED_FUNCTIONS='["_music_create","_music_buffer","_music_start","_music_fade","_music_stop","_music_render","_music_module_buffer"]'
 fi
-cp "$PAGE/index.html" "$PAGE/vexil-page.js" "$PAGE/vexil-worker.js" "$PAGE/music-worklet.js" "$OUT/"
+cp "$PAGE/index.html" "$PAGE/vexil-page.js" "$PAGE/vexil-worker.js" "$PAGE/music-worklet.js" "$PAGE/manifest.webmanifest" "$OUT/"
+for size in 192 512; do "$NATIVE/tools/app_icon" "$size" "$OUT/icon-$size.png"; done
+# The service worker's cache is named after everything it keeps.
+version=$(cd "$OUT" && cat $(echo "$PAGE_FILES" | sed 's/ sw\.js//') | sha256sum | cut -c1-16)
+sed "s/@VERSION@/$version/" "$PAGE/sw.js" >"$OUT/sw.js"
 
 total=0
-for f in index.html vexil-page.js vexil-worker.js vexil.js vexil.wasm music-worklet.js music.wasm; do
+for f in $PAGE_FILES; do
     total=$((total + $(stat -c %s "$OUT/$f")))
 done
 step "wrote $OUT: $(ls "$OUT" | grep -vx work | tr '\n' ' ')($total bytes in all)"

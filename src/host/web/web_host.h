@@ -18,7 +18,7 @@ std::int32_t vexil_web_take_key();
 // Suspends until a keystroke has been typed.
 void vexil_web_wait_key();
 // Before the first output: one line asks for a click or a key, then audio is
-// started; returns 1 when it runs (the sound card is there), 0 when not.
+// started; returns 1 when it runs, 0 when the page plays without sound.
 std::int32_t vexil_web_open_audio();
 // Mode 13h: the screen shows `rgba` (320 x 200 pixels, 4 bytes each) from
 // now on; screenChanged() tells it that the pixels changed.
@@ -32,6 +32,9 @@ void vexil_web_show_text(const char* cells, std::int32_t row, std::int32_t colum
 void vexil_web_music(std::int32_t call, const std::uint8_t* module, std::int32_t bytes);
 // Milliseconds since local midnight when the grid was laid.
 double vexil_web_time_of_day_at_origin();
+// A page of the advertising text has been typed: its words, for the page's
+// live region.
+void vexil_web_page_typed(const char* words);
 // The run is over: exit code and, for a failure, its one line.
 void vexil_web_finished(std::int32_t code, const char* message);
 }

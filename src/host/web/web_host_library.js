@@ -40,6 +40,9 @@ mergeInto(LibraryManager.library, {
   vexil_web_time_of_day_at_origin: function () {
     return Module.host.timeOfDayAtOrigin();
   },
+  vexil_web_page_typed: function (words) {
+    Module.host.pageTyped(UTF8ToString(words));
+  },
   vexil_web_finished: function (code, message) {
     Module.host.finished(code, UTF8ToString(message));
   },

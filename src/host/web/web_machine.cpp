@@ -7,11 +7,13 @@
 #include "machine/pc_timing.h"
 #include "picture/frame_buffer.h"
 #include "host/web/refresh_pacing.h"
+#include "host/web/spoken_pages.h"
+#include "text/intro_texts.h"
 #include "host/web/web_host.h"
 
 namespace vexil::web {
 
-WebMachine::WebMachine(const CommandTail& tail) : tail_(tail) {}
+WebMachine::WebMachine(const CommandTail& tail) : tail_(tail), spokenPages_(spokenPages<kPages>(IntroPages)) {}
 
 bool WebMachine::openAudio() {
     if (!outputStarted_) {
@@ -50,6 +52,7 @@ void WebMachine::waitRetraceEnd() {
     refresh_ = wait.refresh;
     dropped_ = wait.dropped;
     if (wait.sleeps) vexil_web_sleep_until(endOfRefresh(refresh_), refresh_, dropped_);
+    clockReads_ = 0;
     takeKeys();
 }
 
@@ -92,7 +95,18 @@ std::uint16_t WebMachine::readKey() {
     return keyboard_.pop();
 }
 
+// Only the typewriter reads the clock, and only while it holds a finished
+// page: once in every frame of the hold and twice in the frame that finished
+// it (the hold's start, then its first look). The second read of a frame is
+// therefore the moment a page stands complete on the screen.
+void WebMachine::noticeClockRead() {
+    if (++clockReads_ != 2) return;
+    vexil_web_page_typed(spokenPages_[pagesTyped_ % kPages].c_str());
+    ++pagesTyped_;
+}
+
 std::uint16_t WebMachine::tickCount() {
+    noticeClockRead();
     const std::uint64_t ticks = (originTicks_ + ticksAtRefresh(refresh_)) % host::kBiosTicksPerDay;
     return static_cast<std::uint16_t>(ticks & 0xFFFF);
 }

@@ -5,6 +5,7 @@
 // buffer, and the text screen of mode 03h as 80 x 25 characters.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "host/pc/key_buffer.h"
 #include "host/pc/text_console.h"
@@ -37,12 +38,16 @@ public:
 
     std::uint8_t exitCode() const { return exitCode_; }
 
+    // The advertising text has ten pages.
+    static constexpr std::size_t kPages = 10;
+
 private:
     void takeKeys();
     void firstOutput();
     void widenPalette();
     void widenScreen();
     void showText();
+    void noticeClockRead();
 
     CommandTail tail_;
     VideoMemory video_;
@@ -59,6 +64,9 @@ private:
     std::uint32_t dropped_ = 0;
     std::uint64_t originTicks_ = 0;
     std::uint8_t exitCode_ = 0;
+    std::array<std::string, kPages> spokenPages_;
+    int clockReads_ = 0;  // since the latest retrace wait
+    std::size_t pagesTyped_ = 0;
 };
 
 }  // namespace vexil::web
