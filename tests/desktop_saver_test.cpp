@@ -155,6 +155,25 @@ TEST_F(DesktopSaver, FullScreenEndsAtOnceOnAMovementAKeyOrAButton) {
     }
 }
 
+// The saver plays no music unless asked: without --sound it opens no audio
+// output at all, with it the output the window would open.
+TEST_F(DesktopSaver, TheSaverIsSilentUnlessAskedForSound) {
+    for (const bool sound : {false, true}) {
+        std::vector<std::string> args = {"--screensaver", "--stats"};
+        if (sound) args.push_back("--sound");
+        const pid_t pid = start(args);
+        ASSERT_NE(findWindow(x_.display(), "VEXIL", 10s), 0u) << err();
+        std::this_thread::sleep_for(1500ms);
+        xdotool("key space");
+        const auto code = finish(pid, 5s);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, 0) << err();
+        const std::string stats = vexilLines();
+        EXPECT_NE(stats.find(sound ? "audio open" : "audio none"), std::string::npos) << stats;
+        EXPECT_EQ(out(), "");
+    }
+}
+
 // An XScreenSaver hack: the window named on the command line, or the one
 // XScreenSaver names in its environment with --root; the picture fitted to
 // the window as the window's own is, again after a resize; keys typed there
