@@ -251,3 +251,75 @@ TEST(CommandLine, MessagesShowUnprintableBytesEscapedOnOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+using vexil::host::parseCommandLine;
+using vexil::host::SaverMode;
+
+// The saver's ways in, as people and XScreenSaver write them; each leaves the
+// sound-card check out and remembers nothing.
+TEST(CommandLine, TheScreenSaversWaysIn) {
+    const struct {
+        std::vector<std::string> args;
+        SaverMode mode;
+        std::optional<std::uint64_t> window;
+        bool sound;
+    } cases[] = {
+        {{"--screensaver"}, SaverMode::FullScreen, std::nullopt, false},
+        {{"--screensaver", "--sound", "--filter=crt"}, SaverMode::FullScreen, std::nullopt, true},
+        {{"--window-id=0x1A00007"}, SaverMode::InWindow, 0x1A00007, false},
+        {{"--window-id=27262983"}, SaverMode::InWindow, 27262983, false},
+        {{"--root"}, SaverMode::InWindow, std::nullopt, false},
+        {{"-root", "--sound"}, SaverMode::InWindow, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        const auto o = parseCommandLine(c.args);
+        EXPECT_EQ(o.desktop.saver.mode, c.mode) << c.args[0];
+        EXPECT_EQ(o.desktop.saver.window, c.window) << c.args[0];
+        EXPECT_EQ(o.desktop.saver.sound, c.sound) << c.args[0];
+        EXPECT_FALSE(o.desktop.rememberWindow) << c.args[0];
+        EXPECT_EQ(o.desktop.window.fullscreen, c.mode == SaverMode::FullScreen) << c.args[0];
+        EXPECT_EQ(o.desktop.tail.length, 2) << c.args[0] << ": the tail is ' N'";
+        EXPECT_EQ(o.desktop.tail.text[1], 'N') << c.args[0];
+    }
+    // -root is an option only before a lone "--", and only with one dash or two.
+    EXPECT_EQ(parseCommandLine({"--", "-root"}).desktop.saver.mode, SaverMode::Off);
+    EXPECT_EQ(parseCommandLine({"--", "-root"}).words, std::vector<std::string>{"-root"});
+    EXPECT_EQ(parseCommandLine({"-rooted"}).desktop.saver.mode, SaverMode::Off);
+    EXPECT_EQ(parseCommandLine({}).desktop.saver.mode, SaverMode::Off);
+}
+
+TEST(CommandLine, ScreenSaverOptionsThatCannotBeMetAreRefused) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--sound"}, "option '--sound' works only with --screensaver, --window-id or --root"},
+        {{"--screensaver", "--root"}, "--screensaver and --root do not go together"},
+        {{"--window-id=5", "-root"}, "--window-id and --root do not go together"},
+        {{"--screensaver", "--headless"}, "--screensaver works only on the desktop, not on the virtual machine"},
+        {{"--root", "--record=x.mp4"}, "--root works only on the desktop, not on the virtual machine"},
+        {{"--screensaver", "N"},
+         "--screensaver takes no words for the DOS command line (the screen saver never checks for a sound card)"},
+        {{"--screensaver", "--fullscreen"}, "option '--fullscreen' does not go with --screensaver"},
+        {{"--root", "--pause-on-focus-loss"}, "option '--pause-on-focus-loss' does not go with --root"},
+        {{"--window-id=5", "--render=gpu"},
+         "--render=gpu does not go with --window-id (a window of another program is drawn on its surface)"},
+        {{"--window-id=0"}, "bad value for --window-id: '0' (an X window's number, such as 0x1a00007 or 27262983)"},
+        {{"--window-id=0x"}, "bad value for --window-id: '0x' (an X window's number, such as 0x1a00007 or 27262983)"},
+        {{"--window-id=-5"}, "bad value for --window-id: '-5' (an X window's number, such as 0x1a00007 or 27262983)"},
+        {{"--window-id=0x20000000"},
+         "bad value for --window-id: '0x20000000' (an X window's number, such as 0x1a00007 or 27262983)"},
+        {{"--window-id=12ab"}, "bad value for --window-id: '12ab' (an X window's number, such as 0x1a00007 or 27262983)"},
+        {{"--window-id"}, "option '--window-id' needs a value (--window-id=...)"},
+        {{"--screensaver=1"}, "option '--screensaver' takes no value"},
+    };
+    for (const auto& [args, message] : cases) {
+        try {
+            parseCommandLine(args);
+            ADD_FAILURE() << "accepted: " << args[0];
+        } catch (const vexil::host::UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+}  // namespace

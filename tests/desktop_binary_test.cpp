@@ -1,9 +1,7 @@
 // The desktop host end to end: vexil in a real window on an Xvfb server of
 // the test's own, SDL's dummy audio driver for sound, keys typed through
 // XTEST (xdotool) and the close button pressed as a window manager does.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,144 +20,16 @@
 #include "test_support.h"
 
 // Xlib's macros (None, Bool, Status) would clash with GoogleTest's names: after it.
-#include <X11/Xlib.h>
+#include "x_display.h"
 #include <X11/Xutil.h>
 
 namespace {
 
+using namespace vexil::testing;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const std::string kFarewell = "Call Quenmordale BBS [031]555-0147\nSysop:Drimsa\nCoded by: Vesko Corvane\n";
-
-// For sanitizer builds: what the system's libraries leave behind is theirs.
-const std::string kLeakFilter = "LSAN_OPTIONS=suppressions=" VEXIL_SOURCE_DIR "/tests/lsan.supp";
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
-            const std::string& err, int keepFd = -1) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const std::string& e : env) {
-            if (e.front() == '-') {
-                unsetenv(e.c_str() + 1);  // "-NAME" takes NAME out of the environment
-            } else {
-                putenv(const_cast<char*>(e.c_str()));
-            }
-        }
-        const int in = open("/dev/null", O_RDONLY);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(o, 1);
-        dup2(e, 2);
-        for (int fd = 3; fd < 1024; ++fd) {
-            if (fd != keepFd) close(fd);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// The exit code, or nothing when the process is still running at the deadline.
-std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (Clock::now() > deadline) return std::nullopt;
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
-void killAndReap(pid_t pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// A window that XQueryTree listed may be gone by the time it is asked for its
-// name or picture (the last run's, closing): Xlib's default handler would end
-// the test there, and the caller sees the failed request's result instead.
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-// An X server on a display number it picks itself.
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string log = vexil::testing::tempPath("xvfb" + std::to_string(getpid()) + ".log");
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                      "tcp", "-noreset"},
-                     {}, log, log, fds[1]);
-        close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        std::string number;
-        char ch = 0;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        close(fds[0]);
-        if (number.empty()) return;
-        name_ = ":" + number;
-        display_ = XOpenDisplay(name_.c_str());
-        XSetErrorHandler(ignoreXErrors);
-    }
-    ~XServer() {
-        if (display_) XCloseDisplay(display_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Display* display() const { return display_; }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-    Display* display_ = nullptr;
-};
-
-// A window of the given name among the top-level windows (there is no window
-// manager, so they are the root's children).
-Window findWindow(Display* d, const char* title, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    do {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int n = 0;
-        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
-        Window found = 0;
-        for (unsigned int i = 0; i < n && !found; ++i) {
-            char* name = nullptr;
-            XWindowAttributes attributes{};
-            if (XFetchName(d, children[i], &name) && name) {
-                if (std::string(name) == title && XGetWindowAttributes(d, children[i], &attributes) &&
-                    attributes.map_state == IsViewable) {
-                    found = children[i];
-                }
-                XFree(name);
-            }
-        }
-        if (children) XFree(children);
-        if (found) return found;
-        std::this_thread::sleep_for(20ms);
-    } while (Clock::now() < deadline);
-    return 0;
-}
-
-// Waits until no window of the name is viewable: a closed run's may linger
-// for a moment after its process has gone.
-bool windowGone(Display* d, const char* title, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (findWindow(d, title, 0ms) != 0) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 // The window's _NET_WM_ICON: width, height, then ARGB pixels (one a long).
 std::vector<unsigned long> windowIcon(Display* d, Window window) {
@@ -190,57 +60,6 @@ std::vector<unsigned long> packageIcon(int size) {
     }
     return icon;
 }
-
-struct Rgb {
-    int r, g, b;
-};
-
-struct Screenshot {
-    int w = 0, h = 0;
-    std::vector<Rgb> pixels;
-    const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * w + x]; }
-    // The share of the pixels in rows [top, bottom) that pass a test.
-    template <typename Test>
-    double share(int top, int bottom, Test test) const {
-        long hits = 0;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = 0; x < w; ++x) hits += test(at(x, y)) ? 1 : 0;
-        }
-        return static_cast<double>(hits) / (static_cast<double>(bottom - top) * w);
-    }
-    // The share of the rows in [top, bottom) where most pixels pass a test.
-    template <typename Test>
-    double rowsMostly(int top, int bottom, Test test) const {
-        int rows = 0;
-        for (int y = top; y < bottom; ++y) rows += share(y, y + 1, test) > 0.5 ? 1 : 0;
-        return static_cast<double>(rows) / (bottom - top);
-    }
-};
-
-Screenshot grab(Display* d, Window window) {
-    Screenshot shot;
-    XWindowAttributes a{};
-    XGetWindowAttributes(d, window, &a);
-    XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                              AllPlanes, ZPixmap);
-    if (!image) return shot;
-    shot.w = a.width;
-    shot.h = a.height;
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            shot.pixels.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                                   static_cast<int>(p & 0xFF)});
-        }
-    }
-    XDestroyImage(image);
-    return shot;
-}
-
-// The plasma band's ramp is pure blue; the font's ornaments are teal to deep blue.
-bool bandBlue(const Rgb& p) { return p.r < 10 && p.g < 10 && p.b > 30; }
-bool grey(const Rgb& p) { return p.r > 40 && std::abs(p.r - p.g) < 24 && std::abs(p.g - p.b) < 24; }
-bool dark(const Rgb& p) { return p.r < 16 && p.g < 16 && p.b < 16; }
 
 // Keystrokes through XTEST, to the window that has the focus, by xdotool's names.
 void typeKeys(const XServer& x, Window window, const std::string& keys) {

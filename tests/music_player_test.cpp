@@ -131,6 +131,24 @@ TEST(OplMusic, CountsTicksOfSampleTimeInOddBuffers) {
     }
 }
 
+// The audio output may ask for any size of buffer: the song's samples are the
+// same to the byte whatever the size, so a larger buffer changes only when
+// they are heard. Nuked at the output's 48 kHz goes through the resampler too.
+TEST(OplMusic, RendersTheSameSamplesInBuffersOfAnySize) {
+    const auto song = testing::tuneSong();
+    std::vector<std::vector<std::int16_t>> runs;
+    for (const std::size_t buffer : {2048u, 4096u, 8192u, 441u}) {
+        OplMusic music({OplEmulator::Nuked, 48000, true});
+        music.start(song.module(), true, true);
+        runs.push_back(renderFrames(music, 3 * 48000, buffer));
+        music.fadeOut();
+        const auto faded = renderFrames(music, 2 * 48000, buffer);
+        runs.back().insert(runs.back().end(), faded.begin(), faded.end());
+    }
+    EXPECT_GT(rmsOf(runs[0]), 1000.0);
+    for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_TRUE(runs[i] == runs[0]) << "buffer " << i;
+}
+
 // Over an hour and more at the usual rates, with no drift.
 TEST(TickClock, TickCountIsExactAfterAnyNumberOfFrames) {
     for (const unsigned rate : {44'100u, 48'000u, 49'716u}) {

@@ -30,6 +30,17 @@ for path in usr/bin/vexil usr/share/man/man6/vexil.6.gz usr/share/applications/v
 done
 gzip -t "$work/root/usr/share/man/man6/vexil.6.gz" || fail "the manual page is not gzip"
 
+# The screen saver: the hack beside XScreenSaver's own is the program, and its
+# settings file is XML that XScreenSaver's dialog can read.
+for path in usr/share/xscreensaver/config/vexil.xml usr/share/applications/screensavers/vexil.desktop; do
+  [ -f "$work/root/$path" ] || fail "the package has no $path"
+done
+[ "$(readlink "$work/root/usr/libexec/xscreensaver/vexil")" = ../../bin/vexil ] ||
+  fail "usr/libexec/xscreensaver/vexil is not a link to the program"
+if command -v xmllint >/dev/null; then
+  xmllint --noout "$work/root/usr/share/xscreensaver/config/vexil.xml" || fail "the XScreenSaver settings are not XML"
+fi
+
 # Each icon is as large as its folder says: a PNG's width and height are the
 # big-endian words at bytes 16 and 20.
 for size in 16 32 48 256; do
@@ -60,4 +71,4 @@ grep -v "running with root privileges" "$work/lintian" >"$work/said" || true
 if grep -q . "$work/said"; then
   echo "check-package: lintian warnings:" && cat "$work/said"
 fi
-echo "check-package: $deb: contents, icons, dependencies, version, metainfo and lintian are fine"
+echo "check-package: $deb: contents, icons, screen saver, dependencies, version, metainfo and lintian are fine"

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/desktop/window_choices.h"
+#include "host/desktop/window_id.h"
 #include "host/system/printable_text.h"
 
 namespace vexil::host {
@@ -204,8 +205,51 @@ const std::vector<OptionRule>& optionRules() {
         {"pause-on-focus-loss", false, [](HostOptions& o, std::string_view) { o.desktop.pauseOnFocusLoss = true; }},
         {"no-config", false, [](HostOptions& o, std::string_view) { o.desktop.rememberWindow = false; }},
         {"stats", false, [](HostOptions& o, std::string_view) { o.desktop.stats = true; }},
+        {"screensaver", false, [](HostOptions& o, std::string_view) { o.desktop.saver.mode = SaverMode::FullScreen; }},
+        {"window-id", true,
+         [](HostOptions& o, std::string_view v) {
+             o.desktop.saver.mode = SaverMode::InWindow;
+             o.desktop.saver.window = parseWindowId(v);
+             if (!o.desktop.saver.window) {
+                 throw UsageError("bad value for --window-id: '" + printable(v) +
+                                  "' (an X window's number, such as 0x1a00007 or 27262983)");
+             }
+         }},
+        {"root", false, [](HostOptions& o, std::string_view) { o.desktop.saver.mode = SaverMode::InWindow; }},
+        {"sound", false, [](HostOptions& o, std::string_view) { o.desktop.saver.sound = true; }},
     };
     return rules;
+}
+
+const std::string kRootOption = "--root";
+
+// The screen saver's options: one way of being one, in a window of the
+// desktop's, and none of the window's choices that it has no use for.
+void checkSaver(HostOptions& options, const std::set<std::string_view>& seen) {
+    std::vector<std::string_view> ways;
+    for (const std::string_view name : {"screensaver", "window-id", "root"}) {
+        if (seen.count(name)) ways.push_back(name);
+    }
+    SaverSettings& saver = options.desktop.saver;
+    if (ways.empty()) {
+        if (saver.sound) throw UsageError("option '--sound' works only with --screensaver, --window-id or --root");
+        return;
+    }
+    const std::string way = "--" + std::string(ways.front());
+    if (ways.size() > 1) throw UsageError(way + " and --" + std::string(ways[1]) + " do not go together");
+    if (options.mode != HostMode::Desktop) throw UsageError(way + " works only on the desktop, not on the virtual machine");
+    if (!options.words.empty()) {
+        throw UsageError(way + " takes no words for the DOS command line (the screen saver never checks for a sound card)");
+    }
+    for (const std::string_view name : {"fullscreen", "pause-on-focus-loss"}) {
+        if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' does not go with " + way);
+    }
+    if (saver.mode == SaverMode::InWindow && options.desktop.window.render == RenderPath::Gpu) {
+        throw UsageError("--render=gpu does not go with " + way + " (a window of another program is drawn on its surface)");
+    }
+    // The saver's window is the whole screen or another program's: nothing of it is remembered.
+    options.desktop.rememberWindow = false;
+    if (saver.mode == SaverMode::FullScreen) options.desktop.window.fullscreen = true;
 }
 
 }  // namespace
@@ -214,7 +258,9 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
     HostOptions options;
     std::set<std::string_view> seen;
     bool wordsOnly = false;
-    for (const std::string& arg : args) {
+    for (const std::string& given : args) {
+        // XScreenSaver's hacks have long taken -root with one dash.
+        const std::string& arg = !wordsOnly && given == "-root" ? kRootOption : given;
         if (wordsOnly || arg.rfind("--", 0) != 0) {
             options.words.push_back(arg);
             continue;
@@ -260,7 +306,10 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
             if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless or --record");
         }
     }
+    checkSaver(options, seen);
     options.headless.machine.tail = options.desktop.tail = makeCommandTail(options.words);
+    // A screen saver starts at once, without the sound-card check.
+    if (options.desktop.saver.mode != SaverMode::Off) options.desktop.tail = makeCommandTail({"N"});
     for (const std::string_view name : seen) options.desktop.named.emplace(name);
     return options;
 }
@@ -306,6 +355,16 @@ std::string usageText() {
            "                     pause while the window does not have the keyboard focus\n"
            "  --no-config        neither read nor write the remembered window\n"
            "  --stats            print refresh, present and audio figures to stderr at exit\n"
+           "\n"
+           "As a screen saver: the intro's pages for as long as it runs, silent, without\n"
+           "the sound-card check, the closing phase or the farewell, then exit 0:\n"
+           "  --screensaver      the whole screen; a key, a mouse button or a movement of\n"
+           "                     the mouse beyond a few pixels ends it at once\n"
+           "  --window-id=ID     as an XScreenSaver hack: draw into the X window ID (0x...\n"
+           "                     or decimal), take no input, end at once on SIGTERM\n"
+           "  --root, -root      the same in the window XScreenSaver names in\n"
+           "                     XSCREENSAVER_WINDOW, or else on the root window\n"
+           "  --sound            play the music too\n"
            "\n"
            "In a window and on the virtual machine:\n"
            "  --opl=NAME         the OPL2 emulator: " + oplEmulatorChoices() + "\n"

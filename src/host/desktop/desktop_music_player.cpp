@@ -4,7 +4,7 @@ namespace vexil::host {
 
 void DesktopMusicPlayer::openOnce() {
     if (music_) return;
-    const bool found = output_.open();
+    const bool found = audible_ && output_.open();
     const unsigned rate = found ? static_cast<unsigned>(output_.sampleRate()) : kMusicSampleRate;
     music_ = std::make_unique<OplMusic>(OplMusic::Config{settings_.emulator, rate, found});
     if (found) output_.play(*this);

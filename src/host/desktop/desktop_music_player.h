@@ -16,7 +16,9 @@ namespace vexil::host {
 
 class DesktopMusicPlayer final : public MusicPlayer, private SampleRenderer {
 public:
-    DesktopMusicPlayer(const MusicSettings& settings, double volumeDb) : settings_(settings), level_(volumeDb) {}
+    // `audible` false: no output is opened and the song's states go on silently.
+    DesktopMusicPlayer(const MusicSettings& settings, double volumeDb, bool audible = true)
+        : settings_(settings), level_(volumeDb), audible_(audible) {}
     ~DesktopMusicPlayer() override { output_.close(); }
 
     bool detect() override;
@@ -36,6 +38,7 @@ private:
 
     MusicSettings settings_;
     SoundLevel level_;
+    bool audible_;
     SoundOutput output_;
     std::unique_ptr<OplMusic> music_;
 };

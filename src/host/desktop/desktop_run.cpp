@@ -16,6 +16,8 @@
 #include "host/desktop/desktop_window.h"
 #include "host/desktop/display_loss.h"
 #include "host/desktop/host_keys.h"
+#include "host/desktop/saver_input.h"
+#include "host/desktop/saver_window.h"
 #include "host/desktop/window_memory.h"
 #include "host/pictures/screen_picture.h"
 #include "host/system/end_signals.h"
@@ -38,12 +40,14 @@ struct DisplayStats {
 class DesktopHost {
 public:
     // `memoryPath`: where the window is remembered when it closes; empty: nowhere.
-    DesktopHost(const DesktopSettings& settings, std::string memoryPath)
+    // `saverWindow`: the X window a hack draws into.
+    DesktopHost(const DesktopSettings& settings, std::string memoryPath, std::uint64_t saverWindow = 0)
         : settings_(settings),
           memoryPath_(std::move(memoryPath)),
+          saverWindow_(saverWindow),
           wakeEvent_(SDL_RegisterEvents(1)),
           machine_(settings.tail, clock_, BiosClock::localTimeSinceMidnight(), [this] { wake(); }),
-          music_(settings.music, settings.volumeDb),
+          music_(settings.music, settings.volumeDb, settings.saver.mode == SaverMode::Off || settings.saver.sound),
           keys_(machine_, music_.level(), settings.pauseOnFocusLoss,
                 {[this] {
                      if (window_) window_->toggleFullscreen();
@@ -67,9 +71,22 @@ private:
     void printStats() const;
     void saveScreen() const;
     void closeWindow();
+    void openWindow();
+    bool isSaver() const { return settings_.saver.mode != SaverMode::Off; }
+    void endSaver();
+    // The close button or an end signal: a screen saver ends at once, the
+    // intro hurries to its farewell.
+    void requestEnd() {
+        if (isSaver()) {
+            endSaver();
+        } else {
+            machine_.hurry();
+        }
+    }
 
     const DesktopSettings& settings_;
     const std::string memoryPath_;
+    const std::uint64_t saverWindow_;
     SystemMonotonicClock clock_;
     Uint32 wakeEvent_;
     std::atomic<bool> wakePending_{false};
@@ -88,6 +105,8 @@ private:
     std::uint64_t seenSerial_ = 0;
     bool hasShown_ = false;
     DisplayStats display_;
+    std::optional<SaverInput> saverInput_;  // the full-screen saver's
+    bool saverEnded_ = false;
 };
 
 void DesktopHost::wake() {
@@ -110,12 +129,16 @@ void DesktopHost::handle(const SDL_Event& event) {
         wakePending_.store(false);
         return;
     }
+    if (saverInput_ && saverInput_->ends(event)) {
+        endSaver();
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT:
-            machine_.hurry();
+            requestEnd();
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine_.hurry();
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) requestEnd();
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keys_.focusLost();
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) keys_.focusGained();
             if (window_ && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -125,7 +148,7 @@ void DesktopHost::handle(const SDL_Event& event) {
             }
             break;
         case SDL_KEYDOWN:
-            keys_.keyDown(event.key.keysym, event.key.repeat != 0);
+            if (!isSaver()) keys_.keyDown(event.key.keysym, event.key.repeat != 0);
             break;
         default:
             break;
@@ -157,9 +180,9 @@ void DesktopHost::waitForWork() {
 // Opens the window when the intro switched to mode 13h, closes it at 03h.
 void DesktopHost::syncWindow() {
     const bool wanted = machine_.wantsWindow();
-    if (wanted && !window_ && !windowFailure_) {
+    if (wanted && !window_ && !windowFailure_ && !saverEnded_) {
         try {
-            window_ = std::make_unique<DesktopWindow>(settings_.window);
+            openWindow();
             display_.path = window_->pathName();
             display_.opened = clock_.now();
             hasShown_ = false;
@@ -173,6 +196,37 @@ void DesktopHost::syncWindow() {
     } else if (!wanted && window_) {
         closeWindow();
     }
+}
+
+void DesktopHost::openWindow() {
+    switch (settings_.saver.mode) {
+        case SaverMode::Off:
+            window_ = std::make_unique<DesktopWindow>(settings_.window);
+            break;
+        case SaverMode::FullScreen:
+            window_ = std::make_unique<DesktopWindow>(settings_.window);
+            SDL_ShowCursor(SDL_DISABLE);
+            saverInput_.emplace([] {
+                SDL_Point at{};
+                SDL_GetGlobalMouseState(&at.x, &at.y);
+                return at;
+            });
+            break;
+        case SaverMode::InWindow:
+            window_ = std::make_unique<DesktopWindow>(settings_.window, saverWindow_);
+            endWhenSaverWindowGoes();
+            break;
+    }
+}
+
+// A screen saver ends at once: its window goes now, and the intro, hurried,
+// runs to its end unseen in moments.
+void DesktopHost::endSaver() {
+    saverEnded_ = true;
+    saverInput_.reset();
+    if (window_ && settings_.saver.mode == SaverMode::FullScreen) window_->hideAtOnce();
+    if (window_) closeWindow();
+    machine_.hurry();
 }
 
 // The window as it was is kept for the next run.
@@ -225,7 +279,7 @@ int DesktopHost::run() {
     }
 
     while (!machine_.finished()) {
-        if (endSignalled()) machine_.hurry();
+        if (endSignalled()) requestEnd();
         syncWindow();
         if (window_) {
             waitForWork();
@@ -246,6 +300,7 @@ int DesktopHost::run() {
         return 2;
     }
     if (settings_.stats) printStats();
+    if (isSaver()) return 0;  // no farewell from a screen saver
     writeStandardOutput(machine_.console().screenText());
     return machine_.exitCode();
 }
@@ -283,6 +338,24 @@ bool showsNothing(const char* driver) {
     return !wanted || name != wanted;
 }
 
+// The full-screen saver covers the display the pointer is on.
+void placeOnPointersDisplay(WindowSettings& window) {
+    SDL_Point pointer{};
+    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) {
+            window.x = bounds.x;
+            window.y = bounds.y;
+            // The display's size too: without a window manager to make it full
+            // screen, the window covers the display all the same.
+            window.width = bounds.w;
+            window.height = bounds.h;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int runDesktop(const DesktopSettings& commandLine) {
@@ -313,9 +386,20 @@ int runDesktop(const DesktopSettings& commandLine) {
         }
         applyWindowMemory(loaded.memory, settings);
     }
+    if (settings.saver.mode == SaverMode::FullScreen) placeOnPointersDisplay(settings.window);
+    std::uint64_t saverWindow = 0;
+    if (settings.saver.mode == SaverMode::InWindow) {
+        try {
+            saverWindow = findSaverWindow(settings.saver, SDL_getenv("XSCREENSAVER_WINDOW"));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vexil: %s\n", oneLine(e.what()).c_str());
+            SDL_Quit();
+            return 2;
+        }
+    }
     int code = 0;
     {
-        auto host = std::make_unique<DesktopHost>(settings, memoryPath);
+        auto host = std::make_unique<DesktopHost>(settings, memoryPath, saverWindow);
         code = host->run();
     }
     SDL_Quit();

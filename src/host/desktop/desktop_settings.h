@@ -2,6 +2,7 @@
 // What the desktop host is asked for: the command tail, the window's looks
 // and the music. Plain data, so that the command line can fill it in a vexil
 // built without the desktop.
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +38,23 @@ struct WindowSettings {
     std::optional<int> width, height, x, y;
 };
 
+// The intro as a screen saver: the running phase for as long as the saver
+// runs, then an end at once with exit 0, without the closing phase, the end
+// screen or the farewell, and no music unless asked for.
+enum class SaverMode {
+    Off,
+    FullScreen,  // --screensaver: the whole screen; the first key, button or movement ends it
+    InWindow,    // --window-id, --root: an XScreenSaver hack; takes no input, SIGTERM ends it
+};
+
+struct SaverSettings {
+    SaverMode mode = SaverMode::Off;
+    // InWindow: the X window to draw into; without one (--root), the one
+    // XScreenSaver names in XSCREENSAVER_WINDOW, or else the root window.
+    std::optional<std::uint64_t> window;
+    bool sound = false;  // --sound: the music plays too
+};
+
 struct DesktopSettings {
     CommandTail tail;
     WindowSettings window;
@@ -48,6 +66,7 @@ struct DesktopSettings {
     // over what the window remembered.
     std::set<std::string, std::less<>> named;
     bool stats = false;  // refresh, present and audio figures on stderr at exit
+    SaverSettings saver;
 };
 
 }  // namespace vexil::host

@@ -8,6 +8,10 @@
 #include "host/desktop/surface_presenter.h"
 #include "host/pictures/app_icon.h"
 
+// Xlib's macros (None, Status) after everything else.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 namespace vexil::host {
 
 namespace {
@@ -40,12 +44,14 @@ void setWindowIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Without this SDL 2.26 builds the window surface on its GL renderer, which
+// costs a software rasteriser many times the plain surface.
+void plainSurface() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
+
 }  // namespace
 
 DesktopWindow::DesktopWindow(const WindowSettings& settings) : settings_(settings) {
-    // Without this SDL 2.26 builds the window surface on its GL renderer, which
-    // costs a software rasteriser many times the plain surface.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    plainSurface();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int w = settings.width.value_or(kDefaultWidth);
@@ -62,17 +68,51 @@ DesktopWindow::DesktopWindow(const WindowSettings& settings) : settings_(setting
     }
     SDL_SetWindowMinimumSize(window_, 160, 100);
     setWindowIcon(window_);
-    if (settings.render != RenderPath::Surface) {
-        presenter_ = GpuPresenter::create(window_, settings.scale, settings.aspect, settings.filter,
-                                          settings.render == RenderPath::Auto);
-        if (!presenter_ && settings.render == RenderPath::Gpu) {
+    choosePresenter();
+    SDL_ShowWindow(window_);
+}
+
+DesktopWindow::DesktopWindow(const WindowSettings& settings, std::uint64_t foreignWindow) : settings_(settings) {
+    // SDL's renderers would make the window anew for their own visual, which
+    // cannot be done to another program's window.
+    settings_.render = RenderPath::Surface;
+    plainSurface();
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(foreignWindow)));
+    if (!window_) throw sdlFailure("cannot draw into the given window");
+    // SDL asks a window it did not make for no events at all; its size
+    // changes and exposures are all this one needs, and its owner may take
+    // the keys and buttons. Asked for on SDL's own connection, whose events
+    // SDL reads.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XSelectInput(info.info.x11.display, info.info.x11.window, StructureNotifyMask | ExposureMask);
+    }
+    choosePresenter();
+}
+
+void DesktopWindow::hideAtOnce() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XUnmapWindow(info.info.x11.display, info.info.x11.window);
+        XSync(info.info.x11.display, False);
+    }
+}
+
+void DesktopWindow::choosePresenter() {
+    if (settings_.render != RenderPath::Surface) {
+        presenter_ = GpuPresenter::create(window_, settings_.scale, settings_.aspect, settings_.filter,
+                                          settings_.render == RenderPath::Auto);
+        if (!presenter_ && settings_.render == RenderPath::Gpu) {
             const std::string why = SDL_GetError();
             SDL_DestroyWindow(window_);
             throw std::runtime_error("no GPU renderer for the window: " + why);
         }
     }
-    if (!presenter_) presenter_ = std::make_unique<SurfacePresenter>(window_, settings.scale, settings.aspect, settings.filter);
-    SDL_ShowWindow(window_);
+    if (!presenter_) {
+        presenter_ = std::make_unique<SurfacePresenter>(window_, settings_.scale, settings_.aspect, settings_.filter);
+    }
 }
 
 DesktopWindow::~DesktopWindow() {

@@ -4,6 +4,7 @@
 // one, the plain window surface.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
 
     // Throws std::runtime_error when the window cannot be made.
     explicit DesktopWindow(const WindowSettings& settings);
+    // Draws into an X window of another program (an XScreenSaver hack's), on
+    // its surface, and asks it for nothing but its size and exposures.
+    DesktopWindow(const WindowSettings& settings, std::uint64_t foreignWindow);
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
     ~DesktopWindow();
@@ -31,6 +35,9 @@ public:
     void toggleFullscreen();
     // The title says so while the show is paused.
     void showPaused(bool paused) { SDL_SetWindowTitle(window_, paused ? "VEXIL (paused)" : "VEXIL"); }
+    // Off the screen now: SDL would wait 100 ms for a window manager to take a
+    // full-screen window out of full screen before closing it.
+    void hideAtOnce();
     // What the next run's window starts from.
     WindowMemory remembered() const;
 
@@ -39,6 +46,8 @@ public:
     std::string pathName() const { return presenter_->name(); }
 
 private:
+    void choosePresenter();
+
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;
     WindowMemory windowed_;  // the size and place before full screen

@@ -1,10 +1,12 @@
 #pragma once
 // The SDL audio output the music is heard on: 16-bit interleaved stereo at
-// 48 kHz (or what the device grants), about 2,048 frames a buffer (43 ms: half
-// the wake-ups of 1,024 for this thread and the sound server, and measurably
-// cheaper; the music needs no shorter latency). The song is
-// rendered in the device's callback, on sample time, so neither the intro's
-// pacing nor the display can stall it.
+// 48 kHz (or what the device grants), about 4,096 frames a buffer (85 ms).
+// Measured beside 2,048 frames in the same seconds, the whole process takes
+// 0.93 of the CPU (8,192 frames: 0.88); the price is that mute, volume and
+// pause, which act on the next buffer rendered, are heard up to two buffers
+// late, about 0.17 s (0.34 s with 8,192). The samples are the same in
+// any size of buffer. The song is rendered in the device's callback, on
+// sample time, so neither the intro's pacing nor the display can stall it.
 #include <SDL.h>
 
 #include <atomic>
@@ -34,7 +36,7 @@ struct SoundStats {
 class SoundOutput {
 public:
     static constexpr int kWantedRate = 48000;
-    static constexpr int kWantedFrames = 2048;
+    static constexpr int kWantedFrames = 4096;
 
     SoundOutput() = default;
     SoundOutput(const SoundOutput&) = delete;
