@@ -51,9 +51,10 @@ int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer)
     if (observer) {
         for (OutputFile* file : observer->outputs()) outputs.push_back(file);
     }
-    commitTogether(outputs);
-
+    // The farewell before the files: a run that cannot print it fails, and a
+    // run that fails leaves every name as it was.
     writeStandardOutput(machine->console().screenText());
+    commitTogether(outputs);
     return machine->exitCode();
 }
 
