@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -387,6 +389,219 @@ TEST(OutputFiles, ALeftoverTemporaryFileDoesNotStopTheNextRun) {
     auto expected = left;
     expected.insert("run.wav");
     EXPECT_EQ(namesIn(folder), expected);
+}
+
+}  // namespace
+
+namespace {
+
+using vexil::testing::readFile;
+using vexil::testing::runVexil;
+
+// Old versions of some outputs, replaced with --force by a run that fails
+// only at its very end: the farewell cannot be written to a full device.
+// Every old file stays as it was, and the message names standard output.
+TEST(OutputFiles, ARunWhoseFarewellCannotBeWrittenReplacesNothing) {
+    const std::string devices = freshFolder("full");
+    const std::string full = devices + "/full";
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "cannot make a device node here";
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // "--wav=NAME" and so on, in the folder
+    };
+    const Case cases[] = {
+        {"a WAV", {"--wav=keep.wav"}},
+        {"every output of the virtual machine",
+         {"--trace=keep.trace", "--dump=keep.dump", "--wav=keep.wav", "--screenshot=90:keep.png"}},
+#if VEXIL_HAS_RECORDING
+        {"a video", {"--record=keep.mkv", "--record-size=320x200"}},
+        {"a video and the machine's outputs", {"--record=keep.mp4", "--record-size=320x200", "--trace=keep.trace"}},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = freshFolder("farewell");
+        std::string arguments = "--keys=100,120 --force";
+        if (c.names.front().rfind("--record", 0) != 0) arguments += " --headless";
+        std::set<std::string> names;
+        for (const std::string& option : c.names) {
+            const std::size_t eq = option.find('=');
+            std::string file = option.substr(eq + 1);
+            file = file.substr(file.find(':') == std::string::npos ? 0 : file.find(':') + 1);
+            if (file.find('.') == std::string::npos) {  // --record-size's value
+                arguments += " " + option;
+                continue;
+            }
+            writeText(folder + "/" + file, "old " + file);
+            names.insert(file);
+            arguments += " " + option.substr(0, option.size() - file.size()) + folder + "/" + file;
+        }
+        const std::string err = folder + "/../farewell.err";
+        const int status = std::system((std::string(VEXIL_BINARY) + " " + arguments + " >" + full + " 2>" + err).c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(readFile(err), "vexil: standard output: No space left on device\n");
+        EXPECT_EQ(namesIn(folder), names);
+        for (const std::string& file : names) EXPECT_EQ(readFile(folder + "/" + file), "old " + file) << file;
+    }
+}
+
+// Every signal that ends a process by default and can be caught, on the
+// virtual machine and the recorder: the first presses the close button, so
+// the run ends with its farewell and complete files; a second ends it at
+// once and takes the temporary files with it.
+TEST(OutputFiles, EveryEndingSignalEndsTheRunCleanlyOnEveryHost) {
+    struct Host {
+        const char* what;
+        std::vector<std::string> outputs;  // in the folder
+    };
+    const Host hosts[] = {
+        {"the virtual machine", {"--headless", "--wav=run.wav", "--dump=run.dump", "--dump-to=200"}},
+#if VEXIL_HAS_RECORDING
+        {"the recorder", {"--record=run.mkv", "--record-size=320x200", "--trace=run.trace"}},
+#endif
+    };
+    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGRTMIN};
+    // No core file from SIGQUIT's end at once.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (const Host& host : hosts) {
+        for (const int number : signals) {
+            for (const int count : {1, 2}) {
+                SCOPED_TRACE(std::string(host.what) + ", " + strsignal(number) + " x" + std::to_string(count));
+                const std::string folder = freshFolder("signals");
+                std::vector<std::string> arguments = {"--keys=200000,200001"};
+                std::set<std::string> files;
+                for (const std::string& option : host.outputs) {
+                    const std::size_t eq = option.find('=');
+                    if (eq == std::string::npos || option.find('.') == std::string::npos) {
+                        arguments.push_back(option);
+                        continue;
+                    }
+                    files.insert(option.substr(eq + 1));
+                    arguments.push_back(option.substr(0, eq + 1) + folder + "/" + option.substr(eq + 1));
+                }
+                Background run(arguments, folder);
+                ASSERT_TRUE(run.waitForTemporaryFile());
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                // Twice: another kind first, so the two cannot merge into one.
+                const int first = count == 2 ? (number == SIGTERM ? SIGHUP : SIGTERM) : number;
+                run.signal(first);
+                if (count == 2) run.signal(number);
+                const int status = run.wait();
+                if (count == 1) {
+                    ASSERT_TRUE(WIFEXITED(status)) << run.err();
+                    EXPECT_EQ(WEXITSTATUS(status), 0) << run.err();
+                    EXPECT_EQ(run.out(), kFarewell);
+                    EXPECT_EQ(namesIn(folder), files);
+                } else {
+                    ASSERT_TRUE(WIFSIGNALED(status)) << run.err();
+                    EXPECT_TRUE(WTERMSIG(status) == first || WTERMSIG(status) == number) << WTERMSIG(status);
+                    EXPECT_EQ(run.out(), "");
+                    EXPECT_TRUE(namesIn(folder).empty());
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+#include "host/system/end_signals.h"
+#include "host/system/output_file.h"
+
+namespace {
+
+using vexil::host::OutputFile;
+
+// Where the commit hook of the forked child below strikes: when `moment`
+// files are in place, two signals come (the first a request to end, the
+// second an end at once), and `breakLast` puts a folder where the last file
+// is to go, so that its rename fails.
+struct Strike {
+    std::size_t moment = 0;
+    int signal = 0;
+    bool breakLast = false;
+    std::string lastName;
+};
+Strike strike;
+
+void strikeAt(std::size_t filesInPlace) {
+    if (filesInPlace != strike.moment) return;
+    if (strike.breakLast) {
+        unlink(strike.lastName.c_str());
+        mkdir(strike.lastName.c_str(), 0755);
+    }
+    if (strike.signal != 0) {
+        raise(strike.signal);
+        raise(strike.signal);
+    }
+}
+
+// Three outputs replacing three old files, committed together in a child
+// process while signals come at each moment of the commit: once the first
+// rename is done the rest follow before the second signal ends the process,
+// so the folder holds either every old file or every new one, and nothing else.
+TEST(OutputFiles, ASignalAtAnyMomentOfTheCommitLeavesAllOldOrAllNew) {
+    const char* names[] = {"t.txt", "d.bin", "w.wav"};
+    struct Case {
+        std::size_t moment;  // files in place when the signals come
+        int signal;
+        bool breakLast;
+        bool expectNew;
+    };
+    std::vector<Case> cases;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+        for (std::size_t moment = 0; moment <= 3; ++moment) cases.push_back({moment, signal, false, moment > 0});
+    }
+    // The last rename fails: those done are undone, signals or not.
+    cases.push_back({1, 0, true, false});
+    cases.push_back({2, SIGINT, true, false});
+    cases.push_back({1, SIGTERM, true, false});
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("moment " + std::to_string(c.moment) + ", " + (c.signal ? strsignal(c.signal) : "no signal") +
+                     (c.breakLast ? ", the last name taken by a folder" : ""));
+        const std::string folder = freshFolder("commit");
+        for (const char* name : names) writeText(folder + "/" + name, std::string("old ") + name);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            vexil::host::installEndSignals();
+            strike = {c.moment, c.signal, c.breakLast, folder + "/" + names[2]};
+            vexil::host::setCommitHookForTests(strikeAt);
+            int code = 0;
+            {
+                std::vector<std::unique_ptr<OutputFile>> files;
+                for (const char* name : names) {
+                    files.push_back(std::make_unique<OutputFile>(folder + "/" + name, true));
+                    const std::string text = std::string("new ") + name;
+                    files.back()->write(text.data(), text.size());
+                }
+                try {
+                    vexil::host::commitTogether({files[0].get(), files[1].get(), files[2].get()});
+                } catch (const vexil::host::OutputError&) {
+                    code = 3;
+                }
+            }
+            _exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.signal != 0) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 3);
+        }
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{names[0], names[1], names[2]}));
+        for (const char* name : names) {
+            if (c.breakLast && name == names[2]) continue;  // the folder the case put there
+            EXPECT_EQ(readFile(folder + "/" + name), std::string(c.expectNew ? "new " : "old ") + name) << name;
+        }
+    }
 }
 
 }  // namespace
