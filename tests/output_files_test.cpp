@@ -605,3 +605,24 @@ TEST(OutputFiles, ASignalAtAnyMomentOfTheCommitLeavesAllOldOrAllNew) {
 }
 
 }  // namespace
+
+namespace {
+
+// A UTF-8 name is shown as itself where the locale is UTF-8, and escaped
+// where it is not; its line break is escaped in both.
+TEST(OutputFiles, AUtf8NameIsShownAsTextInAUtf8Locale) {
+    const std::string folder = freshFolder("utf8");
+    const std::string name = folder + "/m\xc3\xbcnchen\n/x.wav";  // no such folder
+    const std::string err = folder + "/err";
+    for (const bool utf8 : {true, false}) {
+        const std::string command = std::string("LC_ALL=") + (utf8 ? "C.UTF-8 " : "C ") + VEXIL_BINARY +
+                                    " --headless --keys=100,120 '--wav=" + name + "' 2>" + err;
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(readFile(err), "vexil: " + folder + (utf8 ? "/m\xc3\xbcnchen\\x0a/x.wav" : "/m\\xc3\\xbcnchen\\x0a/x.wav") +
+                                     ": No such file or directory\n");
+    }
+}
+
+}  // namespace

@@ -244,6 +244,17 @@ TEST(WindowMemory, ASaveThatCannotBeMadeSaysWhyInOneLine) {
         EXPECT_NE(what.find("cannot make " + folder.root() + "/plain/vexil"), std::string::npos) << what;
         EXPECT_EQ(what.find('\n'), std::string::npos);
     }
+    // The same under a name with a line break: still one line, the break shown.
+    writeText(folder.root() + "/pl\nain", "");
+    try {
+        vexil::host::saveWindowMemory(vexil::host::windowMemoryPath((folder.root() + "/pl\nain").c_str(), nullptr),
+                                      everything());
+        ADD_FAILURE() << "saved under a plain file";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("cannot make " + folder.root() + "/pl\\x0aain/vexil: "), std::string::npos) << what;
+        EXPECT_EQ(what.find('\n'), std::string::npos);
+    }
     // A folder in the way of the rename: the temporary goes again.
     mkdir((folder.root() + "/vexil").c_str(), 0755);
     mkdir(folder.file().c_str(), 0755);
