@@ -535,6 +535,25 @@ TEST_F(DesktopBinary, NoConfigNeitherReadsNorWritesIt) {
     EXPECT_EQ(vexil::testing::readFile(configFile()), mine);
 }
 
+// A remembered size larger than the screen (1280x1024 here) opens a window
+// that fits on it, and is remembered so.
+TEST_F(DesktopBinary, ARememberedSizeIsFittedToTheScreen) {
+    writeConfig("width = 16384\nheight = 16384\n");
+    const pid_t pid = start({"N"});
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    std::this_thread::sleep_for(500ms);
+    const Geometry shape = geometryOf(x_.display(), window);
+    EXPECT_LE(shape.w, 1280);
+    EXPECT_LE(shape.h, 1024);
+    EXPECT_GE(shape.w, 1000);  // fitted, not reset to the default
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_NE(vexil::testing::readFile(configFile()).find("width = " + std::to_string(shape.w) + "\n"), std::string::npos);
+}
+
 // A pipe as vexil.conf is refused in one line; the window opens regardless.
 TEST_F(DesktopBinary, APipeAsTheConfigIsRefusedWithoutWaiting) {
     std::system(("mkdir -p '" + config_ + "/vexil'").c_str());

@@ -626,3 +626,49 @@ TEST(OutputFiles, AUtf8NameIsShownAsTextInAUtf8Locale) {
 }
 
 }  // namespace
+
+namespace {
+
+// 1,600,000 refreshes are 6.3 hours, 4.2 GiB of sound: known from the
+// keystrokes, so refused before the run, not when the file fills up.
+TEST(OutputFiles, AWavTheKeystrokesMakeTooLongIsRefusedBeforeTheRun) {
+    const std::string folder = freshFolder("long-wav");
+    const auto started = std::chrono::steady_clock::now();
+    auto r = runVexil("--headless --keys=100,1600000 --wav=" + folder + "/long.wav");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "vexil: " + folder +
+                         "/long.wav: the keystrokes make the run's sound longer than a WAV file can hold (4 GiB, 372 "
+                         "minutes at 48000 Hz)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(namesIn(folder).empty());
+    // Told to quit early, the same keystrokes make a short run.
+    r = runVexil("--headless --keys=100,1600000 --quit-at=300 --wav=" + folder + "/long.wav");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"long.wav"}));
+}
+
+// A file replaced with --force keeps its permissions and its owner.
+TEST(OutputFiles, AReplacedFileKeepsItsModeAndOwner) {
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.option);
+        const std::string folder = freshFolder("mode");
+        const std::string file = folder + "/" + output.name;
+        writeText(file, "old");
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        // Another owner, where this test may give one (as root).
+        const bool owned = chown(file.c_str(), 4321, 4321) == 0;
+        const auto r = runVexil(output.run(file) + " --force");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_NE(readFile(file), "old");
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        if (owned) {
+            EXPECT_EQ(info.st_uid, 4321u);
+            EXPECT_EQ(info.st_gid, 4321u);
+        }
+    }
+}
+
+}  // namespace

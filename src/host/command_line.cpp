@@ -260,6 +260,18 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
             if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless or --record");
         }
     }
+    // And the window's by the virtual machine.
+    if (options.mode != HostMode::Desktop) {
+        for (const std::string_view name : {"fullscreen", "scale", "aspect", "render", "filter", "volume",
+                                           "pause-on-focus-loss", "no-config", "stats"}) {
+            if (seen.count(name)) {
+                throw UsageError("option '--" + std::string(name) + "' works only in the window, not with --headless or --record");
+            }
+        }
+    }
+    for (const std::string_view name : {"dump-from", "dump-to"}) {
+        if (seen.count(name) && machine.dumpPath.empty()) throw UsageError("--" + std::string(name) + " needs --dump=FILE");
+    }
     options.headless.machine.tail = options.desktop.tail = makeCommandTail(options.words);
     for (const std::string_view name : seen) options.desktop.named.emplace(name);
     return options;
