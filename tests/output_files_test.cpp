@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "test_support.h"
 
@@ -461,7 +462,7 @@ TEST(OutputFiles, EveryEndingSignalEndsTheRunCleanlyOnEveryHost) {
         {"the recorder", {"--record=run.mkv", "--record-size=320x200", "--trace=run.trace"}},
 #endif
     };
-    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGRTMIN};
+    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGRTMIN};
     // No core file from SIGQUIT's end at once.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -668,6 +669,60 @@ TEST(OutputFiles, AReplacedFileKeepsItsModeAndOwner) {
             EXPECT_EQ(info.st_uid, 4321u);
             EXPECT_EQ(info.st_gid, 4321u);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Started with standard descriptors closed: none of them is taken by an
+// output file, the farewell to a closed standard output fails with the
+// reason and replaces nothing, and a closed stderr or stdin costs nothing.
+TEST(OutputFiles, ClosedStandardDescriptorsAreNeverAnOutputsOwn) {
+    struct Case {
+        const char* redirections;
+        int exitCode;
+        bool replaced;
+        const char* err;  // when it can be read
+    };
+    const Case cases[] = {
+        {">&- 2>{ERR}", 2, false, "vexil: standard output: Bad file descriptor\n"},
+        {">{OUT} 2>&-", 0, true, nullptr},
+        {"<&- >{OUT} 2>&-", 0, true, nullptr},
+        {"<&- >&- 2>{ERR}", 2, false, "vexil: standard output: Bad file descriptor\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirections);
+        const std::string folder = freshFolder("closed");
+        const std::string trace = folder + "/run.trace";
+        const std::string wav = folder + "/run.wav";
+        writeText(trace, "old");
+        writeText(wav, "old");
+        const std::string err = folder + "/../closed.err";
+        const std::string out = folder + "/../closed.out";
+        std::string redirections = c.redirections;
+        for (const auto& [mark, file] : {std::pair{"{OUT}", out}, std::pair{"{ERR}", err}}) {
+            const std::size_t at = redirections.find(mark);
+            if (at != std::string::npos) redirections.replace(at, 5, file);
+        }
+        const int status = std::system((std::string(VEXIL_BINARY) + " --headless --keys=100,120 --force --trace=" + trace +
+                                        " --wav=" + wav + " " + redirections)
+                                           .c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        if (c.err) {
+            EXPECT_EQ(readFile(err), c.err);
+        }
+        if (c.replaced) {
+            EXPECT_EQ(readFile(out), kFarewell);
+            EXPECT_TRUE(readFile(trace).ends_with("MachineServices::exitToDos 0\n"));
+            EXPECT_EQ(readFile(wav).substr(0, 4), "RIFF");
+        } else {
+            EXPECT_EQ(readFile(trace), "old");
+            EXPECT_EQ(readFile(wav), "old");
+        }
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{"run.trace", "run.wav"}));
     }
 }
 

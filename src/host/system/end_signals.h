@@ -8,8 +8,9 @@
 namespace vexil::host {
 
 // Every signal whose default is to end the process and that may be caught:
-// HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, POLL, PWR and the
-// real-time ones. Ignores SIGPIPE and SIGXFSZ instead, so that a closed pipe
+// HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, XCPU (a CPU time
+// limit), POLL, PWR and the real-time ones. A crash (SEGV, ABRT, ...) is not
+// one of them. Ignores SIGPIPE and SIGXFSZ instead, so that a closed pipe
 // or a file size limit is an ordinary write error with a reason. Call before
 // anything else starts.
 void installEndSignals();
