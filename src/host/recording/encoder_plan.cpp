@@ -23,8 +23,8 @@ Footprint footprint(VideoCodec codec, bool lookAhead, int threads) {
         case VideoCodec::H264:
             return lookAhead ? Footprint{42.0 + 8.0 * threads, 30} : Footprint{15.0 + 7.0 * threads, 30};
         case VideoCodec::H264Rgb:  // lossless: the lookahead makes little difference, threads much
-            // (1,637 MiB for a 7680x4800 recording of two segments)
-            return lookAhead ? Footprint{27.0 + 15.0 * threads, 60} : Footprint{26.0 + 15.0 * threads, 60};
+            // (1,637 MiB for a 7680x4800 recording of two segments, 10 to spare)
+            return lookAhead ? Footprint{27.0 + 15.0 * threads, 70} : Footprint{26.0 + 15.0 * threads, 70};
         case VideoCodec::Ffv1:
             // Threads and settings make no difference. Most of it is the
             // packet buffer FFmpeg's FFV1 encoder asks for, room for the
