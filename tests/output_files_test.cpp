@@ -406,36 +406,34 @@ TEST(OutputFiles, ARunWhoseFarewellCannotBeWrittenReplacesNothing) {
     const std::string devices = freshFolder("full");
     const std::string full = devices + "/full";
     if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "cannot make a device node here";
+    struct File {
+        const char* option;  // "--wav=", "--screenshot=90:"
+        const char* name;    // in the test's folder
+    };
     struct Case {
         const char* what;
-        std::vector<std::string> names;  // "--wav=NAME" and so on, in the folder
+        const char* arguments;
+        std::vector<File> files;
     };
     const Case cases[] = {
-        {"a WAV", {"--wav=keep.wav"}},
-        {"every output of the virtual machine",
-         {"--trace=keep.trace", "--dump=keep.dump", "--wav=keep.wav", "--screenshot=90:keep.png"}},
+        {"a WAV", "--headless", {{"--wav=", "keep.wav"}}},
+        {"every output of the virtual machine", "--headless",
+         {{"--trace=", "keep.trace"}, {"--dump=", "keep.dump"}, {"--wav=", "keep.wav"}, {"--screenshot=90:", "keep.png"}}},
 #if VEXIL_HAS_RECORDING
-        {"a video", {"--record=keep.mkv", "--record-size=320x200"}},
-        {"a video and the machine's outputs", {"--record=keep.mp4", "--record-size=320x200", "--trace=keep.trace"}},
+        {"a video", "--record-size=320x200", {{"--record=", "keep.mkv"}}},
+        {"a video and the machine's outputs", "--record-size=320x200", {{"--record=", "keep.mp4"}, {"--trace=", "keep.trace"}}},
 #endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string folder = freshFolder("farewell");
-        std::string arguments = "--keys=100,120 --force";
-        if (c.names.front().rfind("--record", 0) != 0) arguments += " --headless";
+        std::string arguments = std::string("--keys=100,120 --force ") + c.arguments;
         std::set<std::string> names;
-        for (const std::string& option : c.names) {
-            const std::size_t eq = option.find('=');
-            std::string file = option.substr(eq + 1);
-            file = file.substr(file.find(':') == std::string::npos ? 0 : file.find(':') + 1);
-            if (file.find('.') == std::string::npos) {  // --record-size's value
-                arguments += " " + option;
-                continue;
-            }
-            writeText(folder + "/" + file, "old " + file);
-            names.insert(file);
-            arguments += " " + option.substr(0, option.size() - file.size()) + folder + "/" + file;
+        for (const File& file : c.files) {
+            const std::string path = folder + "/" + file.name;
+            writeText(path, std::string("old ") + file.name);
+            names.insert(file.name);
+            arguments += std::string(" ") + file.option + path;
         }
         const std::string err = folder + "/../farewell.err";
         const int status = std::system((std::string(VEXIL_BINARY) + " " + arguments + " >" + full + " 2>" + err).c_str());
@@ -443,7 +441,9 @@ TEST(OutputFiles, ARunWhoseFarewellCannotBeWrittenReplacesNothing) {
         EXPECT_EQ(WEXITSTATUS(status), 2);
         EXPECT_EQ(readFile(err), "vexil: standard output: No space left on device\n");
         EXPECT_EQ(namesIn(folder), names);
-        for (const std::string& file : names) EXPECT_EQ(readFile(folder + "/" + file), "old " + file) << file;
+        for (const File& file : c.files) {
+            EXPECT_EQ(readFile(folder + "/" + file.name), std::string("old ") + file.name) << file.name;
+        }
     }
 }
 
