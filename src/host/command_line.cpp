@@ -261,7 +261,7 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     // And the window's by the virtual machine.
-    if (options.mode != HostMode::Desktop) {
+    if (options.mode == HostMode::Headless || options.mode == HostMode::Record) {
         for (const std::string_view name : {"fullscreen", "scale", "aspect", "render", "filter", "volume",
                                            "pause-on-focus-loss", "no-config", "stats"}) {
             if (seen.count(name)) {
