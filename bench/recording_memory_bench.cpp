@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/recording/encoder_plan.h"
@@ -73,7 +74,11 @@ void recordingPeak(benchmark::State& state, const char* size, bool lossless, con
     vexil::host::PictureSize picture;
     vexil::host::parsePictureSize(size, picture);
     const bool small = picture == vexil::host::PictureSize{} && !lossless;
+    using vexil::host::VideoCodec;
+    const VideoCodec codec = !lossless ? VideoCodec::H264 : std::string(extension) == "mkv" ? VideoCodec::Ffv1 : VideoCodec::H264Rgb;
+    const auto plan = vexil::host::planEncoders(picture, codec, static_cast<int>(std::thread::hardware_concurrency()));
     state.counters["peak_MiB"] = run.peakMiB;
+    state.counters["planned_MiB"] = plan.peakMiB;
     state.counters["bound_MiB"] = small ? vexil::host::kSmallPeakMiB : vexil::host::kLargePeakMiB;
     state.counters["x_real_time"] = shownSeconds / run.seconds;
 }
@@ -97,11 +102,30 @@ void BM_RecordingPeak_7680x4800(benchmark::State& s) {
 void BM_RecordingPeak_LosslessMp4_7680x4800(benchmark::State& s) {
     recordingPeak(s, "7680x4800", true, "mp4", "0,0", 145 / 70.086);
 }
+// The largest pictures each container and codec takes, over two segments
+// (480 pictures) so that a finished segment's packets meet the next one's
+// encoder: FFV1 is planned up to about 11 million pixels.
+void BM_RecordingPeak_Mkv_7680x4800(benchmark::State& s) {
+    recordingPeak(s, "7680x4800", false, "mkv", "300,400", 480 / 70.086);
+}
+void BM_RecordingPeak_LosslessMkv_3840x2880(benchmark::State& s) {
+    recordingPeak(s, "3840x2880", true, "mkv", "300,400", 480 / 70.086);
+}
+void BM_RecordingPeak_LosslessMkv_4448x2502(benchmark::State& s) {
+    recordingPeak(s, "4448x2502", true, "mkv", "300,400", 480 / 70.086);
+}
+void BM_RecordingPeak_LosslessMp4_7680x4800_TwoSegments(benchmark::State& s) {
+    recordingPeak(s, "7680x4800", true, "mp4", "300,400", 480 / 70.086);
+}
 BENCHMARK(BM_RecordingPeak_Default)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RecordingPeak_LosslessMkv)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RecordingPeak_LosslessMp4)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RecordingPeak_3200x2400)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RecordingPeak_7680x4800)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RecordingPeak_LosslessMp4_7680x4800)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecordingPeak_Mkv_7680x4800)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecordingPeak_LosslessMkv_3840x2880)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecordingPeak_LosslessMkv_4448x2502)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecordingPeak_LosslessMp4_7680x4800_TwoSegments)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

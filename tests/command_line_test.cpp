@@ -322,4 +322,34 @@ TEST(CommandLine, ScreenSaverOptionsThatCannotBeMetAreRefused) {
     }
 }
 
+// An option that would do nothing in the mode chosen is refused with the
+// reason, not silently dropped.
+TEST(CommandLine, OptionsThatDoNothingInTheModeAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--headless", "--volume=-6"}, "option '--volume' works only in the window, not with --headless or --record"},
+        {{"--record=x.mkv", "--fullscreen"}, "option '--fullscreen' works only in the window, not with --headless or --record"},
+        {{"--headless", "--scale=nearest"}, "option '--scale' works only in the window, not with --headless or --record"},
+        {{"--headless", "--filter=crt"}, "option '--filter' works only in the window, not with --headless or --record"},
+        {{"--record=x.mp4", "--stats"}, "option '--stats' works only in the window, not with --headless or --record"},
+        {{"--headless", "--no-config"}, "option '--no-config' works only in the window, not with --headless or --record"},
+        {{"--headless", "--dump-to=5"}, "--dump-to needs --dump=FILE"},
+        {{"--headless", "--dump-from=5", "--trace=t.txt"}, "--dump-from needs --dump=FILE"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseCommandLine(c.args);
+            ADD_FAILURE() << "accepted: " << c.says;
+        } catch (const vexil::host::UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.says);
+        }
+    }
+    // Each of them where it does something.
+    EXPECT_NO_THROW(parseCommandLine({"--volume=-6", "--fullscreen", "--scale=nearest", "--stats", "--no-config"}));
+    EXPECT_NO_THROW(parseCommandLine({"--headless", "--dump=d.bin", "--dump-from=3", "--dump-to=5"}));
+}
+
 }  // namespace

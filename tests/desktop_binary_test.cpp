@@ -1,8 +1,11 @@
 // The desktop host end to end: vexil in a real window on an Xvfb server of
 // the test's own, SDL's dummy audio driver for sound, keys typed through
 // XTEST (xdotool) and the close button pressed as a window manager does.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,7 +184,7 @@ TEST_F(DesktopBinary, RunsTheIntroInAWindowFromFirstKeyToFarewell) {
 
 // The close button, or any of the signals that press it.
 TEST_F(DesktopBinary, CloseButtonOrAnEndSignalEndsTheRunningPhaseWithinASecond) {
-    for (const int viaSignal : {0, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    for (const int viaSignal : {0, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
         const std::string how = viaSignal ? strsignal(viaSignal) : "close button";
         const pid_t pid = start({"N"});
         const Window window = findWindow(x_.display(), "VEXIL", 10s);
@@ -350,6 +353,79 @@ TEST_F(DesktopBinary, NoConfigNeitherReadsNorWritesIt) {
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0) << err();
     EXPECT_EQ(vexil::testing::readFile(configFile()), mine);
+}
+
+// A remembered size larger than the screen (1280x1024 here) opens a window
+// that fits on it, and is remembered so.
+TEST_F(DesktopBinary, ARememberedSizeIsFittedToTheScreen) {
+    writeConfig("width = 16384\nheight = 16384\n");
+    const pid_t pid = start({"N"});
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    std::this_thread::sleep_for(500ms);
+    const Geometry shape = geometryOf(x_.display(), window);
+    EXPECT_LE(shape.w, 1280);
+    EXPECT_LE(shape.h, 1024);
+    EXPECT_GE(shape.w, 1000);  // fitted, not reset to the default
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_NE(vexil::testing::readFile(configFile()).find("width = " + std::to_string(shape.w) + "\n"), std::string::npos);
+}
+
+// A pipe as vexil.conf is refused in one line; the window opens regardless.
+TEST_F(DesktopBinary, APipeAsTheConfigIsRefusedWithoutWaiting) {
+    std::system(("mkdir -p '" + config_ + "/vexil'").c_str());
+    ASSERT_EQ(mkfifo(configFile().c_str(), 0644), 0);
+    const pid_t pid = start({"N"});
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    std::this_thread::sleep_for(500ms);
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    EXPECT_EQ(vexilLines(), "vexil: ignoring " + configFile() +
+                                ": cannot read it: that is a pipe, device or socket, not a plain file\n"
+                                "vexil: the window is not remembered: " + configFile() +
+                                ": that is a device, pipe or socket, not a file (outputs are written as plain files only)\n");
+}
+
+// Started with stderr closed: descriptor 2 must not become the X connection,
+// or the broken config's line and F12's "saved" line would go into the X
+// protocol stream and the window would hang.
+TEST_F(DesktopBinary, StartedWithStderrClosedTheMessagesGoNowhereAndTheRunEnds) {
+    writeConfig("width = lots\n");
+    const std::string folder = base_ + "-pictures";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const pid_t pid = track(spawn({"sh", "-c", "cd \"$1\" && exec \"$0\" N 2>&-", VEXIL_BINARY, folder},
+                                  {"DISPLAY=" + x_.name(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
+                                   "XDG_CONFIG_HOME=" + config_, kLeakFilter},
+                                  base_ + ".out", base_ + ".err"));
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(1500ms);
+    typeKeys(x_, window, "F12");
+    std::string picture;
+    for (int i = 0; i < 100 && picture.empty(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (const dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name.size() > 4 && name.ends_with(".png")) picture = folder + "/" + name;
+            }
+            closedir(dir);
+        }
+    }
+    ASSERT_FALSE(picture.empty()) << "F12 saved nothing";
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value()) << "still running after the close button";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(out(), kFarewell);
+    EXPECT_EQ(vexil::testing::readFile(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 // Rows of the plasma band much darker than both their neighbours: the gaps

@@ -55,6 +55,23 @@ TEST(EncoderPlan, EverySizeStaysUnderTheLargeBoundOrIsRefused) {
     EXPECT_THROW(planEncoders(PictureSize{7680, 4800}, VideoCodec::Ffv1, 15), std::runtime_error);
 }
 
+// FFV1's encoder makes its worst-case packet buffer resident, 148 bytes a
+// pixel: the largest pictures measured under the bound are planned, the
+// next ones up are refused, on any number of cores.
+TEST(EncoderPlan, LosslessMatroskaIsPlannedUpToAboutElevenMillionPixels) {
+    for (const int cores : {1, 15, 64}) {
+        for (const PictureSize fits : {PictureSize{3840, 2880}, PictureSize{4448, 2502}, PictureSize{3840, 2800}}) {
+            const EncoderPlan plan = planEncoders(fits, VideoCodec::Ffv1, cores);
+            EXPECT_EQ(plan.workers, 1) << fits.width << "x" << fits.height;
+            EXPECT_LT(plan.peakMiB, vexil::host::kLargePeakMiB);
+        }
+        for (const PictureSize tooLarge : {PictureSize{4480, 2520}, PictureSize{5120, 3200}, PictureSize{6400, 4000}}) {
+            EXPECT_THROW(planEncoders(tooLarge, VideoCodec::Ffv1, cores), std::runtime_error)
+                << tooLarge.width << "x" << tooLarge.height;
+        }
+    }
+}
+
 TEST(EncoderPlan, LargerPicturesGetFewerOrLeanerEncoders) {
     const EncoderPlan standard = planEncoders(PictureSize{}, VideoCodec::H264, 15);
     const EncoderPlan largest = planEncoders(PictureSize{7680, 4800}, VideoCodec::H264, 15);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/audio/opl_music.h"
@@ -76,13 +77,20 @@ TEST(HeadlessWav, TheListenersVolumeLeavesTheSongAsItIs) {
     const std::string quiet = tempPath("quiet.wav");
     const std::string loud = tempPath("loud.wav");
     ASSERT_EQ(runVexil(args + " --wav=" + plain).exitCode, 0);
-    ASSERT_EQ(runVexil(args + " --volume=-60 --filter=crt --wav=" + quiet).exitCode, 0);
-    ASSERT_EQ(runVexil(args + " --volume=+12 --pause-on-focus-loss --wav=" + loud).exitCode, 0);
     const std::string wav = readFile(plain);
     ASSERT_GT(wav.size(), 44u + 48000u);
     EXPECT_GT(vexil::testing::rmsOf(refreshesOf(wav, 70, 200)), 500.0);  // there is music to change
-    EXPECT_TRUE(readFile(quiet) == wav) << "--volume=-60 changed the WAV";
-    EXPECT_TRUE(readFile(loud) == wav) << "--volume=+12 changed the WAV";
+    // The listener's level belongs to the window: on the virtual machine it
+    // is refused before any sound is made, so no WAV can carry it.
+    for (const auto& [options, file] : {std::pair{" --volume=-60 --filter=crt", quiet},
+                                        std::pair{" --volume=+12 --pause-on-focus-loss", loud}}) {
+        const auto r = runVexil(args + options + " --wav=" + file);
+        EXPECT_EQ(r.exitCode, 2) << options;
+        EXPECT_EQ(r.err.rfind("vexil: option '--", 0), 0u) << r.err;
+        EXPECT_TRUE(r.err.ends_with("' works only in the window, not with --headless or --record\nTry 'vexil --help'.\n"))
+            << r.err;
+        EXPECT_TRUE(readFile(file).empty()) << options;
+    }
 }
 
 TEST(HeadlessWav, BadFileOrEmulatorEndsTheRunWithOneLine) {

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -101,7 +106,7 @@ TEST(WindowMemory, ABrokenFileIsRefusedInOneLineThatNamesTheLine) {
         {"width = 960\n\ncolour = green\n", "line 3: unknown key 'colour'"},
         {"width 960\n", "line 1: 'width 960' is not key = value"},
         {"width = 960\nwidth = 800\n", "line 2: 'width' given twice"},
-        {"filter = crt\x1b[2J\n", "line 1: bad filter 'crt?[2J'"},
+        {"filter = crt\x1b[2J\n", "line 1: bad filter 'crt\\x1b[2J'"},
     };
     for (const Case& c : cases) {
         try {
@@ -152,7 +157,7 @@ TEST(WindowMemory, ABrokenOrUnreadableFileGivesOneLineAndNothingRemembered) {
     const Case cases[] = {
         {"width = 960\nscale = blurry\n", "line 2: bad scale 'blurry'"},
         {std::string(70000, '#'), "longer than 64 KiB"},
-        {std::string("width = 9\0 60\n", 14), "line 1: bad width '9? 60'"},
+        {std::string("width = 9\0 60\n", 14), "line 1: bad width '9\\x00 60'"},
     };
     for (const Case& c : cases) {
         writeText(folder.file(), c.text);
@@ -169,6 +174,63 @@ TEST(WindowMemory, ABrokenOrUnreadableFileGivesOneLineAndNothingRemembered) {
     EXPECT_NE(folderInstead.problem.find("cannot read it"), std::string::npos) << folderInstead.problem;
 }
 
+// A pipe where the file should be (or a link to one) would wait for a writer
+// forever, before any window opens; a device might do anything on open.
+TEST(WindowMemory, OnlyAPlainFileIsReadAndAPipeIsRefusedWithoutWaiting) {
+    ConfigFolder folder;
+    mkdir((folder.root() + "/vexil").c_str(), 0755);
+    const std::string pipe = folder.root() + "/vexil/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(folder.file().c_str(), 0644), 0); }},
+        {"a link to a pipe", [&] { ASSERT_EQ(symlink("pipe", folder.file().c_str()), 0); }},
+        {"a private full device", [&] { ASSERT_EQ(mknod(folder.file().c_str(), S_IFCHR | 0644, makedev(1, 7)), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(folder.file().c_str());
+        if (std::string(c.what) == "a private full device" && geteuid() != 0) continue;  // only root makes devices
+        c.make();
+        auto reading = std::async(std::launch::async, [&] { return vexil::host::loadWindowMemory(folder.file()); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the reader go: a writer that comes and goes.
+            close(open(folder.file().c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "loadWindowMemory waited on " << c.what;
+        }
+        const auto loaded = reading.get();
+        EXPECT_EQ(loaded.memory, WindowMemory{});
+        EXPECT_EQ(loaded.problem, "cannot read it: that is a pipe, device or socket, not a plain file");
+    }
+    // A link to a plain file is read: a dotfile manager keeps it elsewhere.
+    unlink(folder.file().c_str());
+    writeText(folder.root() + "/vexil/kept", "width = 960\n");
+    ASSERT_EQ(symlink("kept", folder.file().c_str()), 0);
+    const auto linked = vexil::host::loadWindowMemory(folder.file());
+    EXPECT_EQ(linked.problem, "");
+    EXPECT_EQ(linked.memory.width, 960);
+}
+
+// The file rewritten at close keeps the mode someone gave it.
+TEST(WindowMemory, TheRewrittenFileKeepsItsMode) {
+    ConfigFolder folder;
+    WindowMemory small;
+    small.width = 640;
+    vexil::host::saveWindowMemory(folder.file(), small);
+    for (const mode_t mode : {0600, 0640, 0444}) {
+        ASSERT_EQ(chmod(folder.file().c_str(), mode), 0);
+        small.width = *small.width + 1;
+        vexil::host::saveWindowMemory(folder.file(), small);
+        struct stat info {};
+        ASSERT_EQ(stat(folder.file().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(vexil::host::loadWindowMemory(folder.file()).memory, small);
+    }
+}
+
 TEST(WindowMemory, ASaveThatCannotBeMadeSaysWhyInOneLine) {
     ConfigFolder folder;
     // XDG_CONFIG_HOME names a plain file: no folder can be made under it.
@@ -180,6 +242,17 @@ TEST(WindowMemory, ASaveThatCannotBeMadeSaysWhyInOneLine) {
     } catch (const std::runtime_error& e) {
         const std::string what = e.what();
         EXPECT_NE(what.find("cannot make " + folder.root() + "/plain/vexil"), std::string::npos) << what;
+        EXPECT_EQ(what.find('\n'), std::string::npos);
+    }
+    // The same under a name with a line break: still one line, the break shown.
+    writeText(folder.root() + "/pl\nain", "");
+    try {
+        vexil::host::saveWindowMemory(vexil::host::windowMemoryPath((folder.root() + "/pl\nain").c_str(), nullptr),
+                                      everything());
+        ADD_FAILURE() << "saved under a plain file";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("cannot make " + folder.root() + "/pl\\x0aain/vexil: "), std::string::npos) << what;
         EXPECT_EQ(what.find('\n'), std::string::npos);
     }
     // A folder in the way of the rename: the temporary goes again.

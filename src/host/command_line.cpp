@@ -307,6 +307,18 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     checkSaver(options, seen);
+    // And the window's by the virtual machine.
+    if (options.mode == HostMode::Headless || options.mode == HostMode::Record) {
+        for (const std::string_view name : {"fullscreen", "scale", "aspect", "render", "filter", "volume",
+                                           "pause-on-focus-loss", "no-config", "stats"}) {
+            if (seen.count(name)) {
+                throw UsageError("option '--" + std::string(name) + "' works only in the window, not with --headless or --record");
+            }
+        }
+    }
+    for (const std::string_view name : {"dump-from", "dump-to"}) {
+        if (seen.count(name) && machine.dumpPath.empty()) throw UsageError("--" + std::string(name) + " needs --dump=FILE");
+    }
     options.headless.machine.tail = options.desktop.tail = makeCommandTail(options.words);
     // A screen saver starts at once, without the sound-card check.
     if (options.desktop.saver.mode != SaverMode::Off) options.desktop.tail = makeCommandTail({"N"});

@@ -9,6 +9,7 @@
 #include "host/system/end_signals.h"
 #include "host/system/output_file.h"
 #include "host/system/printable_text.h"
+#include "host/system/standard_descriptors.h"
 #include "host/system/standard_output.h"
 #include "host/version.h"
 #include "host/vm/headless_run.h"
@@ -70,6 +71,7 @@ int runHost(const HostOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardDescriptors();
     const std::vector<std::string> args(argv + 1, argv + argc);
     HostOptions options;
     try {
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexil: %s\nTry 'vexil --help'.\n", oneLine(e.what()).c_str());
         return 2;
     }
-    installEndSignals(options.mode == HostMode::Desktop);
+    installEndSignals();
     try {
         if (options.help) {
             writeStandardOutput(usageText());

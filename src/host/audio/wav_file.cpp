@@ -27,6 +27,8 @@ void putTag(std::uint8_t*& p, const char* tag) {
 
 }  // namespace
 
+std::uint64_t WavFile::maxFrames() { return kMaxDataBytes / (kChannels * kBytesPerSample); }
+
 WavFile::WavFile(const std::string& path, unsigned sampleRate, bool force)
     : sampleRate_(sampleRate), file_(std::make_unique<OutputFile>(path, force)) {
     writeHeader(false);

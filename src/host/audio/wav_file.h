@@ -14,6 +14,9 @@ namespace vexil::host {
 
 class WavFile final : public SampleSink {
 public:
+    // The most stereo sample frames a WAV file holds (its sizes are 32-bit).
+    static std::uint64_t maxFrames();
+
     // Throws OutputError when the file cannot be made (see OutputFile).
     WavFile(const std::string& path, unsigned sampleRate, bool force = false);
     ~WavFile() override;

@@ -235,7 +235,7 @@ void DesktopHost::closeWindow() {
         try {
             saveWindowMemory(memoryPath_, window_->remembered());
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "vexil: the window is not remembered: %s\n", e.what());
+            std::fprintf(stderr, "vexil: the window is not remembered: %s\n", oneLine(e.what()).c_str());
         }
     }
     window_.reset();

@@ -33,6 +33,21 @@ bool onSomeDisplay(int x, int y, int w, int h) {
     return false;
 }
 
+// A remembered size no bigger than the usable part of the display the window
+// goes on (the one under its remembered place, else the first): a file may say
+// 16384x16384, or the window may have been on a larger display.
+void fitToDisplay(int& w, int& h, const WindowSettings& settings) {
+    int display = 0;
+    if (settings.x && settings.y) {
+        const SDL_Point corner{*settings.x, *settings.y};
+        display = std::max(SDL_GetPointDisplayIndex(&corner), 0);
+    }
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    w = std::min(w, std::max(usable.w, kMinRememberedWidth));
+    h = std::min(h, std::max(usable.h, kMinRememberedHeight));
+}
+
 // The icon the desktop entry names, for the title bar and the task list.
 void setWindowIcon(SDL_Window* window) {
     constexpr int kSize = 48;
@@ -54,8 +69,9 @@ DesktopWindow::DesktopWindow(const WindowSettings& settings) : settings_(setting
     plainSurface();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const int w = settings.width.value_or(kDefaultWidth);
-    const int h = settings.height.value_or(kDefaultHeight);
+    int w = settings.width.value_or(kDefaultWidth);
+    int h = settings.height.value_or(kDefaultHeight);
+    fitToDisplay(w, h, settings);
     const bool placed = settings.x && settings.y && onSomeDisplay(*settings.x, *settings.y, w, h);
     window_ = SDL_CreateWindow("VEXIL", placed ? *settings.x : SDL_WINDOWPOS_CENTERED,
                                placed ? *settings.y : SDL_WINDOWPOS_CENTERED, w, h, flags);

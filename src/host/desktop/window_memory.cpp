@@ -12,6 +12,7 @@
 
 #include "host/desktop/window_choices.h"
 #include "host/system/output_file.h"
+#include "host/system/printable_text.h"
 
 namespace vexil::host {
 
@@ -31,8 +32,7 @@ std::string_view trim(std::string_view s) {
 
 // What the file says, fit for one line of a message.
 std::string shown(std::string_view text) {
-    std::string out;
-    for (const char c : text.substr(0, 40)) out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+    std::string out = printable(text.substr(0, 40));
     if (text.size() > 40) out += "...";
     return out;
 }
@@ -79,7 +79,7 @@ void parseLine(WindowMemory& m, std::string_view key, std::string_view value) {
 }
 
 std::string failure(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
+    return what + " " + printable(path) + ": " + std::strerror(errno);
 }
 
 // Makes each missing folder on the way to `dir`.
@@ -140,9 +140,27 @@ std::string windowMemoryPath() { return windowMemoryPath(std::getenv("XDG_CONFIG
 
 LoadedMemory loadWindowMemory(const std::string& path) {
     LoadedMemory loaded;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A plain file only (or a link to one): opening a pipe would wait for a
+    // writer, a device may do anything. Looked at before it is opened, and
+    // opened without waiting in case something else stands there by then.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) loaded.problem = std::string("cannot read it: ") + std::strerror(errno);
+        return loaded;
+    }
+    constexpr const char* kNotAFile = "cannot read it: that is a pipe, device or socket, not a plain file";
+    if (!S_ISREG(info.st_mode)) {
+        loaded.problem = S_ISDIR(info.st_mode) ? "cannot read it: that is a folder" : kNotAFile;
+        return loaded;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) loaded.problem = std::string("cannot read it: ") + std::strerror(errno);
+        return loaded;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        loaded.problem = kNotAFile;
         return loaded;
     }
     std::string text;

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "host/pictures/wide_palette.h"
+#include "host/system/printable_text.h"
 
 #include <array>
 #include <cerrno>
@@ -67,10 +68,10 @@ std::vector<std::uint8_t> encodeRgbPng(const RgbPicture& picture) {
 void writeIndexedPng(const std::string& path, const IndexedPicture& picture, const Palette& palette) {
     const std::vector<std::uint8_t> bytes = encodeIndexedPng(picture, palette);
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw std::runtime_error("cannot create PNG file '" + path + "': " + std::strerror(errno));
+    if (!file) throw std::runtime_error("cannot create PNG file '" + printable(path) + "': " + std::strerror(errno));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) throw std::runtime_error("cannot write PNG file '" + path + "'");
+    if (!written || !closed) throw std::runtime_error("cannot write PNG file '" + printable(path) + "'");
 }
 
 }  // namespace vexil::host

@@ -23,9 +23,15 @@ Footprint footprint(VideoCodec codec, bool lookAhead, int threads) {
         case VideoCodec::H264:
             return lookAhead ? Footprint{42.0 + 8.0 * threads, 30} : Footprint{15.0 + 7.0 * threads, 30};
         case VideoCodec::H264Rgb:  // lossless: the lookahead makes little difference, threads much
-            return lookAhead ? Footprint{27.0 + 15.0 * threads, 46} : Footprint{26.0 + 15.0 * threads, 46};
+            // (1,637 MiB for a 7680x4800 recording of two segments, 10 to spare)
+            return lookAhead ? Footprint{27.0 + 15.0 * threads, 70} : Footprint{26.0 + 15.0 * threads, 70};
         case VideoCodec::Ffv1:
-            return {62.0, 200};  // threads and settings make no difference
+            // Threads and settings make no difference. Most of it is the
+            // packet buffer FFmpeg's FFV1 encoder asks for, room for the
+            // worst case (148 bytes a pixel, up to 2 GiB), which libavcodec
+            // zeroes and so makes resident: measured 1,263 MiB for one
+            // 3200x2400 encoder, 1,688 MiB for five at 1600x1200.
+            return {166.0, 30};
     }
     return {100.0, 200};
 }

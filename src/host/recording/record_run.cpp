@@ -11,6 +11,7 @@
 #include "host/recording/media_writer.h"
 #include "host/recording/progress_bar.h"
 #include "host/system/output_file.h"
+#include "host/system/standard_output.h"
 #include "host/system/terminal.h"
 #include "host/vm/virtual_machine.h"
 #include "intro/intro_sequence.h"
@@ -114,6 +115,9 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
         progress.abandon();
         throw;
     } catch (const KeyScriptExhausted&) {
+        progress.abandon();
+        throw;
+    } catch (const StandardOutputError&) {
         progress.abandon();
         throw;
     } catch (const std::exception& e) {

@@ -2,13 +2,18 @@
 // The signals that end a run, and the one place that knows how this system
 // delivers signals. The first one presses the window's close
 // button: the intro hurries to its farewell and every file is completed. A
-// second one ends the process at once, after removing the temporary files.
+// second one ends the process at once, after removing the temporary files,
+// unless the outputs are being put in place: then it waits until they all
+// are (or all are put back), so that a run never leaves some new and some old.
 namespace vexil::host {
 
-// SIGINT, SIGTERM and SIGHUP; on the desktop SIGQUIT too. Also ignores
-// SIGPIPE and SIGXFSZ, so that a closed pipe or a file size limit is an
-// ordinary write error with a reason. Call before anything else starts.
-void installEndSignals(bool desktop);
+// Every signal whose default is to end the process and that may be caught:
+// HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, XCPU (a CPU time
+// limit), POLL, PWR and the real-time ones. A crash (SEGV, ABRT, ...) is not
+// one of them. Ignores SIGPIPE and SIGXFSZ instead, so that a closed pipe
+// or a file size limit is an ordinary write error with a reason. Call before
+// anything else starts.
+void installEndSignals();
 
 // A first end signal came.
 bool endSignalled();
@@ -17,6 +22,13 @@ bool endSignalled();
 // the end signals, so they all come to the thread that looks.
 void blockEndSignalsHere();
 void unblockEndSignalsHere();
+
+// Between these two calls a second end signal waits; the second call ends the
+// process by it, if one came. Not nested; one thread at a time. When the
+// process is already ending by a signal in another thread, the first call
+// does not return.
+void holdEndAtOnce();
+void releaseEndAtOnce();
 
 // For what cannot be survived (the display gone): the temporary files are
 // removed, `line` goes to stderr and the process ends with `code`, at once.

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 
+#include "host/system/end_signals.h"
 #include "host/system/printable_text.h"
 #include "host/system/temporary_files.h"
 
@@ -227,16 +228,29 @@ std::string OutputFile::handOver() {
     return "/proc/self/fd/" + std::to_string(folder_) + "/" + temporary_;
 }
 
-void OutputFile::publish() {
+void OutputFile::prepare() {
     close();
     // The bytes reach the disk before the name does, so a crash just after
     // the rename cannot leave an empty file where the old one stood. Through
     // a fresh descriptor: a library may have written it under handOver's name.
     const int written = openat(folder_, temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     if (written < 0) fail(errno);
+    // A file replaced keeps its permissions, and its owner where this
+    // process may give it (as root, say); a link replaced has none to keep.
+    struct stat old {};
+    if (fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+        if (fchown(written, old.st_uid, old.st_gid) != 0) {
+            // Not ours to give: the group at least, where we are in it.
+            (void)!fchown(written, static_cast<uid_t>(-1), old.st_gid);
+        }
+        (void)!fchmod(written, old.st_mode & 0777);
+    }
     const int synced = fsync(written) == 0 ? 0 : errno;
     ::close(written);
     if (synced != 0) fail(synced);
+}
+
+void OutputFile::publish() {
     struct stat info {};
     const bool there = fstatat(folder_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (there) {
@@ -273,19 +287,37 @@ void OutputFile::settle() {
 
 void OutputFile::commit() { commitTogether({this}); }
 
+namespace {
+CommitHookForTests commitHook = nullptr;
+}  // namespace
+
+void setCommitHookForTests(CommitHookForTests hook) { commitHook = hook; }
+
 void commitTogether(const std::vector<OutputFile*>& files) {
+    std::vector<OutputFile*> all;
+    for (OutputFile* file : files) {
+        if (file) all.push_back(file);
+    }
+    // The slow part first, while a second signal may still end the run with
+    // every old file in place.
+    for (OutputFile* file : all) file->prepare();
+    if (commitHook) commitHook(0);
+    // From the first swap on, all of them or none: the end at once waits.
+    holdEndAtOnce();
     std::vector<OutputFile*> published;
     try {
-        for (OutputFile* file : files) {
-            if (!file) continue;
+        for (OutputFile* file : all) {
             file->publish();
             published.push_back(file);
+            if (commitHook) commitHook(published.size());
         }
     } catch (...) {
         for (auto it = published.rbegin(); it != published.rend(); ++it) (*it)->withdraw();
+        releaseEndAtOnce();
         throw;
     }
     for (OutputFile* file : published) file->settle();
+    releaseEndAtOnce();
 }
 
 }  // namespace vexil::host

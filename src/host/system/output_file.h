@@ -65,6 +65,7 @@ public:
 
 private:
     friend void commitTogether(const std::vector<OutputFile*>& files);
+    void prepare();   // closed and on the disk, with the replaced file's mode
     void publish();   // renamed into place, the old file (if any) kept aside
     void withdraw();  // undoes publish
     void settle();    // the old file goes
@@ -85,8 +86,17 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
-// Commits every file, or none: when one rename fails, those done are undone.
-// Null entries are skipped. Throws OutputError.
+// Commits every file, or none: when one rename fails, those done are undone,
+// and a second end signal (see end_signals.h) waits from the first rename
+// until all are done or undone. Null entries are skipped. A file replaced
+// keeps its mode, and its owner where the process may set it. Throws
+// OutputError.
 void commitTogether(const std::vector<OutputFile*>& files);
+
+// For tests: called by commitTogether with the number of files in place,
+// once with 0 when every file is on the disk and none yet renamed (a second
+// end signal still ends the run at once then), and after each rename.
+using CommitHookForTests = void (*)(std::size_t filesInPlace);
+void setCommitHookForTests(CommitHookForTests hook);
 
 }  // namespace vexil::host

@@ -15,7 +15,7 @@ void writeStandardOutput(std::string_view text) {
     if (!written || !flushed || std::ferror(stdout)) {
         const int error = errno;
         std::clearerr(stdout);
-        throw std::runtime_error(std::string("standard output: ") +
+        throw StandardOutputError(std::string("standard output: ") +
                                  (error != 0 ? std::strerror(error) : "cannot write"));
     }
 }

@@ -1,6 +1,8 @@
 #include "host/vm/headless_run.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "host/audio/opl_music.h"
 #include "host/audio/wav_file.h"
@@ -10,6 +12,7 @@
 #include "host/vm/virtual_machine.h"
 #include "host/vm/virtual_sound.h"
 #include "intro/intro_sequence.h"
+#include "machine/pc_timing.h"
 
 namespace vexil::host {
 
@@ -18,10 +21,29 @@ std::vector<std::uint64_t> keyScriptFor(const HeadlessSettings& settings) {
     return defaultKeyScript(settings.machine.tail, settings.machine.startTick, settings.cardPresent);
 }
 
+namespace {
+
+// The farewell reads the second keystroke, so a run with the sound card lasts
+// at least until it (unless told to quit before): when that alone makes the
+// sound too long for a WAV file, the run is refused before it begins rather
+// than hours into it.
+void refuseAWavTooLong(const HeadlessSettings& settings, const std::vector<std::uint64_t>& keys) {
+    if (settings.wavPath.empty() || !settings.cardPresent || keys.size() < 2) return;
+    std::uint64_t shortest = keys[1];
+    if (settings.machine.quitAt) shortest = std::min(shortest, *settings.machine.quitAt);
+    if (framesAtRefresh(shortest, kMusicSampleRate) <= WavFile::maxFrames()) return;
+    throw OutputError(settings.wavPath, "the keystrokes make the run's sound longer than a WAV file can hold (4 GiB, " +
+                                            std::to_string(WavFile::maxFrames() / kMusicSampleRate / 60) +
+                                            " minutes at " + std::to_string(kMusicSampleRate) + " Hz)");
+}
+
+}  // namespace
+
 int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer) {
     VirtualMachineConfig config = settings.machine;
     config.keys = keyScriptFor(settings);
     config.closeRequested = endSignalled;
+    refuseAWavTooLong(settings, config.keys);
 
     auto machine = std::make_unique<VirtualMachine>(std::move(config));
     // The song is rendered only when someone listens: it costs more than
@@ -51,9 +73,10 @@ int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer)
     if (observer) {
         for (OutputFile* file : observer->outputs()) outputs.push_back(file);
     }
-    commitTogether(outputs);
-
+    // The farewell before the files: a run that cannot print it fails, and a
+    // run that fails leaves every name as it was.
     writeStandardOutput(machine->console().screenText());
+    commitTogether(outputs);
     return machine->exitCode();
 }
 
