@@ -14,11 +14,12 @@
 set -eu
 
 # Building and running: the compiler, the libraries of the window, the music
-# and the recorder.
+# and the recorder, and file, which cpack's Debian package step calls.
 RUN_PACKAGES="
 build-essential
 cmake
 pkg-config
+file
 zlib1g-dev
 libpng-dev
 libsdl2-dev
@@ -76,6 +77,10 @@ fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "tools/install-deps.sh: installing$missing needs root: run it as root, or install sudo" >&2
+    exit 2
+  fi
   SUDO="sudo"
 fi
 APT="apt-get -o DPkg::Lock::Timeout=600 -o APT::Get::Upgrade-By-Source-Package=false"
