@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -272,13 +273,15 @@ protected:
         base_ = vexil::testing::tempPath("desktop" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         // A config folder of the test's own: the real home's is never read or written.
         config_ = base_ + "-config";
-        std::system(("rm -rf '" + config_ + "'").c_str());
+        std::error_code gone;
+        std::filesystem::remove_all(config_, gone);
     }
 
     // A run that an assertion leaves behind is ended here.
     void TearDown() override {
         for (const pid_t pid : running_) killAndReap(pid);
-        std::system(("rm -rf '" + config_ + "'").c_str());
+        std::error_code gone;
+        std::filesystem::remove_all(config_, gone);
     }
 
     pid_t start(const std::vector<std::string>& args, const std::string& audioDriver = "dummy",
@@ -315,7 +318,7 @@ protected:
     }
     std::string configFile() const { return config_ + "/vexil/vexil.conf"; }
     void writeConfig(const std::string& text) const {
-        std::system(("mkdir -p '" + config_ + "/vexil'").c_str());
+        std::filesystem::create_directories(config_ + "/vexil");
         FILE* f = std::fopen(configFile().c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs(text.c_str(), f);

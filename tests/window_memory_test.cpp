@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,7 +28,10 @@ public:
         char name[] = "/tmp/vexil-config-XXXXXX";
         root_ = mkdtemp(name);
     }
-    ~ConfigFolder() { std::system(("rm -rf '" + root_ + "'").c_str()); }
+    ~ConfigFolder() {
+        std::error_code gone;
+        std::filesystem::remove_all(root_, gone);
+    }
     const std::string& root() const { return root_; }
     std::string file() const { return vexil::host::windowMemoryPath(root_.c_str(), nullptr); }
     std::vector<std::string> entries(const std::string& dir) const {
