@@ -47,7 +47,7 @@ for size in 16 32 48 256; do
 done
 
 # The shared libraries the program needs are in its dependencies.
-for lib in libsdl2 libadplug libavcodec libavformat libpng; do
+for lib in libsdl2 libadplug libavcodec libavformat libebur128 libpng; do
   grep -q "$lib" "$work/depends" || fail "Depends lacks $lib: $(cat "$work/depends")"
 done
 

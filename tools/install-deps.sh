@@ -14,7 +14,7 @@
 set -eu
 
 # Building and running: the compiler, the libraries of the window, the music
-# and the recorder, and file, which cpack's Debian package step calls.
+# and the recorder (with the loudness meter of its web preset), and file, which cpack's Debian package step calls.
 RUN_PACKAGES="
 build-essential
 cmake
@@ -28,11 +28,13 @@ libavformat-dev
 libavcodec-dev
 libswscale-dev
 libavutil-dev
+libebur128-dev
 "
 
 # Testing adds: the test and benchmark frameworks, a virtual X server for the
 # desktop tests, clang and its sanitizer runtimes for the fuzzers, valgrind,
-# sox for the song's spectrogram, and what checks the Debian package.
+# sox for the song's spectrogram, ffmpeg whose ebur128 filter measures the
+# recordings' loudness, and what checks the Debian package.
 TEST_PACKAGES="
 libgtest-dev
 libgmock-dev
@@ -45,6 +47,7 @@ clang
 libclang-rt-14-dev
 valgrind
 sox
+ffmpeg
 lintian
 appstream
 "

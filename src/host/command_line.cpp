@@ -127,12 +127,23 @@ std::optional<double> parseDecimal(std::string_view text) {
 }
 
 // Decibels from the song's own level.
-double parseVolume(std::string_view text) {
+double parseVolume(std::string_view name, std::string_view text) {
     const std::optional<double> value = parseDecimal(text);
     if (!value || *value < kMinVolumeDb || *value > kMaxVolumeDb) {
-        throw UsageError("bad value for --volume: '" + printable(text) + "' (dB from -60 to +12, such as -6)");
+        throw UsageError("bad value for --" + std::string(name) + ": '" + printable(text) +
+                         "' (dB from -60 to +12, such as -6)");
     }
     return *value;
+}
+
+// What a recording is made for: only video sites so far, whose players take
+// at most 60 pictures a second and play everything at about -14 LUFS.
+void parseRecordTarget(HostOptions& options, std::string_view text) {
+    if (text != "web") {
+        throw UsageError("bad value for --record-for: '" + printable(text) +
+                         "' (web: 60 pictures a second, 1920x1080, the sound at -14 LUFS)");
+    }
+    options.record.forWeb = true;
 }
 
 struct OptionRule {
@@ -180,6 +191,9 @@ const std::vector<OptionRule>& optionRules() {
         {"record-size", true, [](HostOptions& o, std::string_view v) { o.record.size = parseSize("record-size", v); }},
         {"record-fps", true, [](HostOptions& o, std::string_view v) { o.record.rate = parseRate(v); }},
         {"record-lossless", false, [](HostOptions& o, std::string_view) { o.record.lossless = true; }},
+        {"record-for", true, parseRecordTarget},
+        {"record-gain", true,
+         [](HostOptions& o, std::string_view v) { o.record.gainDb = parseVolume("record-gain", v); }},
         {"force", false,
          [](HostOptions& o, std::string_view) {
              o.record.replace = true;
@@ -200,7 +214,7 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {"filter", true,
          [](HostOptions& o, std::string_view v) { o.desktop.window.filter = parseChoice("filter", v, kFilterChoices); }},
-        {"volume", true, [](HostOptions& o, std::string_view v) { o.desktop.volumeDb = parseVolume(v); }},
+        {"volume", true, [](HostOptions& o, std::string_view v) { o.desktop.volumeDb = parseVolume("volume", v); }},
         {"pause-on-focus-loss", false, [](HostOptions& o, std::string_view) { o.desktop.pauseOnFocusLoss = true; }},
         {"no-config", false, [](HostOptions& o, std::string_view) { o.desktop.rememberWindow = false; }},
         {"stats", false, [](HostOptions& o, std::string_view) { o.desktop.stats = true; }},
@@ -245,11 +259,21 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
     }
     const bool recordSizeGiven = seen.count("record-size") != 0;
     const bool recordRateGiven = seen.count("record-fps") != 0;
-    if (options.record.path.empty() && (recordSizeGiven || recordRateGiven || options.record.lossless)) {
+    const bool recordGainGiven = seen.count("record-gain") != 0;
+    if (options.record.path.empty() && !options.record.forWeb &&
+        (recordSizeGiven || recordRateGiven || recordGainGiven || options.record.lossless)) {
         throw UsageError(std::string(recordSizeGiven   ? "--record-size"
                                      : recordRateGiven ? "--record-fps"
+                                     : recordGainGiven ? "--record-gain"
                                                        : "--record-lossless") +
                          " needs --record=FILE");
+    }
+    // The web preset fills in what was not given, whatever the order.
+    if (options.record.forWeb) {
+        if (options.record.path.empty()) options.record.path = kWebRecordingName;
+        if (!recordRateGiven) options.record.rate = kWebRecordingRate;
+        if (!recordSizeGiven) options.record.size = kWebRecordingSize;
+        options.record.normalise = !recordGainGiven;
     }
     // A recording is made on the virtual machine, with or without --headless.
     if (!options.record.path.empty()) options.mode = HostMode::Record;
@@ -337,6 +361,11 @@ std::string usageText() {
            "                     default), such as 60 for video sites\n"
            "  --record-lossless  lossless video and sound: FFV1 and FLAC in .mkv, or\n"
            "                     lossless H.264 (RGB) and Apple Lossless in .mp4\n"
+           "  --record-for=web   a video for video sites: 60 pictures a second, 1920x1080,\n"
+           "                     the sound measured and brought to -14 LUFS (at most -1\n"
+           "                     dBTP); with no --record, to vexil-web.mp4\n"
+           "  --record-gain=DB   the recording's sound this many dB over the song as\n"
+           "                     written, -60 to +12 (default 0: sample for sample)\n"
            "  --force            let the outputs replace existing files or links (never\n"
            "                     what a link points to, nor a folder or device)\n"
            "\n"

@@ -91,7 +91,7 @@ struct MediaWriter::State {
         c.sample_fmt = !format.lossless ? AV_SAMPLE_FMT_FLTP : mkv ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_S16P;
         av_channel_layout_default(&c.ch_layout, format.channels);
         c.time_base = AVRational{1, format.sampleRate};
-        if (!format.lossless) c.bit_rate = 128000;
+        if (!format.lossless) c.bit_rate = format.aacBitRate;
         if (file->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         check(avcodec_open2(&c, codec, nullptr), std::string("cannot open the ") + codec->name + " encoder");
         if (c.frame_size > 0) soundFrameSize = c.frame_size;

@@ -24,6 +24,7 @@ struct MediaFormat {
     bool lossless = false;
     int sampleRate = 48000;
     int channels = 1;
+    int aacBitRate = 128'000;  // bits a second of the lossy sound
 };
 
 class MediaWriter {

@@ -53,7 +53,7 @@ int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer)
     }
     commitTogether(outputs);
 
-    writeStandardOutput(machine->console().screenText());
+    if (settings.printFarewell) writeStandardOutput(machine->console().screenText());
     return machine->exitCode();
 }
 

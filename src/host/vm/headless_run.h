@@ -22,6 +22,7 @@ struct HeadlessSettings {
     bool cardPresent = true;
     MusicSettings music;
     std::string wavPath;  // empty: no WAV file
+    bool printFarewell = true;  // false: the console's text stays unprinted (a measuring pass)
 };
 
 // The screen as the machine holds it; both stay in place for the whole run.
