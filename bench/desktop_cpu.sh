@@ -13,8 +13,8 @@
 # all 70 frames a second. PLASMA.COM is assembled here from the peer's source.
 #
 # Usage: bench/desktop_cpu.sh [VEXIL_BINARY] [EXTRA_OPTION]...   (e.g. --filter=crt)
-#   PEER=folder with plasma.asm (default: ../shared/peers/dosbox-plasma beside
-#   the checkout), WARMUP=5, MEASURE=20.
+#   PEER=folder with plasma.asm (default: bench/peers/dosbox-plasma, whose
+#   README tells how it is built and run by hand), WARMUP=5, MEASURE=20.
 # Needs: xvfb, pulseaudio, pulseaudio-utils, dosbox, nasm, xdotool.
 set -eu
 
@@ -23,9 +23,18 @@ VEXIL=${1:-build/src/vexil}
 [ $# -gt 0 ] && shift
 WARMUP=${WARMUP:-5}
 MEASURE=${MEASURE:-20}
-PEER=${PEER:-$here/../../shared/peers/dosbox-plasma}
+PEER=${PEER:-$here/peers/dosbox-plasma}
 
 die() { echo "desktop_cpu.sh: $*" >&2; exit 2; }
+for setting in WARMUP MEASURE; do
+    eval "value=\$$setting"
+    case "$value" in ''|*[!0-9]*) die "$setting must be a whole number of seconds, not '$value'" ;; esac
+done
+[ "$MEASURE" -gt 0 ] || die "MEASURE must be at least 1 s"
+# CPU time comes in ticks of 1/CLK_TCK s and the programs' own work in
+# bursts of a refresh; under 10 s the figures say little.
+short=""
+[ "$MEASURE" -lt 10 ] && short="yes"
 [ -x "$VEXIL" ] || die "no vexil binary at '$VEXIL' (build it first)"
 [ -f "$PEER/plasma.asm" ] || die "no peer program at '$PEER' (set PEER=folder with plasma.asm)"
 for tool in Xvfb pulseaudio pactl dosbox nasm xdotool; do
@@ -157,4 +166,5 @@ echo "sound streams on the null sink while measuring: $streams (2: both programs
 echo "$stats" | sed -n 's/.* \([0-9.]*\) refreshes\/s.*/refreshes: \1 per second/p'
 echo "$stats"
 [ -n "$peer_stats" ] && echo "PLASMA.COM: $peer_stats"
+[ -n "$short" ] && echo "note: MEASURE=$MEASURE s is too short for figures to compare; measure 10 s or more (20 by default)"
 exit 0

@@ -31,8 +31,9 @@ libavutil-dev
 libebur128-dev
 "
 
-# Testing adds: the test and benchmark frameworks, a virtual X server for the
-# desktop tests, clang and its sanitizer runtimes for the fuzzers, valgrind,
+# Testing adds: the test and benchmark frameworks, a virtual X server and a
+# sound server for the desktop tests and the README's blocks, DOSBox and nasm
+# for the CPU bench's peer, clang and its sanitizer runtimes for the fuzzers, valgrind,
 # sox for the song's spectrogram, ffmpeg whose ebur128 filter measures the
 # recordings' loudness, and what checks the Debian package.
 TEST_PACKAGES="
@@ -42,6 +43,10 @@ libbenchmark-dev
 xvfb
 xauth
 xdotool
+pulseaudio
+pulseaudio-utils
+dosbox
+nasm
 libx11-dev
 clang
 libclang-rt-14-dev
