@@ -33,9 +33,9 @@ libebur128-dev
 
 # Testing adds: the test and benchmark frameworks, a virtual X server and a
 # sound server for the desktop tests and the README's blocks, DOSBox and nasm
-# for the CPU bench's peer, clang and its sanitizer runtimes for the fuzzers, valgrind,
-# sox for the song's spectrogram, ffmpeg whose ebur128 filter measures the
-# recordings' loudness, and what checks the Debian package.
+# for the CPU bench's peer, clang and its sanitizer runtimes for the fuzzers,
+# valgrind, sox for the song's spectrogram, ffmpeg whose ebur128 filter
+# measures the recordings' loudness, and what checks the Debian package.
 TEST_PACKAGES="
 libgtest-dev
 libgmock-dev
