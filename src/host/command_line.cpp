@@ -136,6 +136,14 @@ double parseVolume(std::string_view name, std::string_view text) {
     return *value;
 }
 
+// FILE.mp4 -> FILE.vtt; a name without an extension gets one.
+std::string captionsBeside(const std::string& video) {
+    const std::size_t dot = video.rfind('.');
+    const std::size_t slash = video.rfind('/');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? video.substr(0, dot) : video) + ".vtt";
+}
+
 // What a recording is made for: only video sites so far, whose players take
 // at most 60 pictures a second and play everything at about -14 LUFS.
 void parseRecordTarget(HostOptions& options, std::string_view text) {
@@ -170,6 +178,8 @@ const std::vector<OptionRule>& optionRules() {
         {"trace", true, [](HostOptions& o, std::string_view v) { o.headless.machine.tracePath = parsePath("trace", v); }},
         {"dump", true, [](HostOptions& o, std::string_view v) { o.headless.machine.dumpPath = parsePath("dump", v); }},
         {"wav", true, [](HostOptions& o, std::string_view v) { o.headless.wavPath = parsePath("wav", v); }},
+        {"captions", true,
+         [](HostOptions& o, std::string_view v) { o.headless.captionsPath = parsePath("captions", v); }},
         {"opl", true,
          [](HostOptions& o, std::string_view v) {
              o.headless.music.emulator = o.desktop.music.emulator = parseOplEmulator(v);
@@ -274,13 +284,15 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         if (!recordRateGiven) options.record.rate = kWebRecordingRate;
         if (!recordSizeGiven) options.record.size = kWebRecordingSize;
         options.record.normalise = !recordGainGiven;
+        // Video sites take captions as a file beside the video.
+        if (options.headless.captionsPath.empty()) options.headless.captionsPath = captionsBeside(options.record.path);
     }
     // A recording is made on the virtual machine, with or without --headless.
     if (!options.record.path.empty()) options.mode = HostMode::Record;
     // The virtual machine's settings would be silently ignored by the desktop.
     if (options.mode == HostMode::Desktop) {
         for (const std::string_view name : {"no-card", "start-tick", "keys", "trace", "dump", "dump-from", "dump-to", "wav",
-                                           "quit-at", "screenshot", "screenshot-size"}) {
+                                           "captions", "quit-at", "screenshot", "screenshot-size"}) {
             if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless or --record");
         }
     }
@@ -345,6 +357,8 @@ std::string usageText() {
            "  --dump-from=R      dump only refreshes from R on\n"
            "  --dump-to=R        dump only refreshes up to R\n"
            "  --wav=FILE         write the music of the whole run to FILE (16-bit PCM WAV)\n"
+           "  --captions=FILE    write the typed pages to FILE as WebVTT captions, each\n"
+           "                     from its first character to its wipe\n"
            "  --quit-at=R        press the window's close button when refresh R ends\n"
            "  --screenshot=R:FILE\n"
            "                     write the screen of refresh R to FILE as a PNG\n"
@@ -363,7 +377,8 @@ std::string usageText() {
            "                     lossless H.264 (RGB) and Apple Lossless in .mp4\n"
            "  --record-for=web   a video for video sites: 60 pictures a second, 1920x1080,\n"
            "                     the sound measured and brought to -14 LUFS (at most -1\n"
-           "                     dBTP); with no --record, to vexil-web.mp4\n"
+           "                     dBTP), with captions beside it (FILE.vtt); with no\n"
+           "                     --record, to vexil-web.mp4 and vexil-web.vtt\n"
            "  --record-gain=DB   the recording's sound this many dB over the song as\n"
            "                     written, -60 to +12 (default 0: sample for sample)\n"
            "  --force            let the outputs replace existing files or links (never\n"

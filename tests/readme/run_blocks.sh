@@ -7,7 +7,7 @@
 #
 # A block is a fenced code block opened by ```sh. Each runs as one script
 # under `sh -e` from the copy's top folder, with a timeout (BLOCK_SECONDS,
-# 900 by default), after the blocks above it, so a block may use what an
+# 600 by default), after the blocks above it, so a block may use what an
 # earlier one wrote. The copy is first built as `make run` builds it.
 #
 # Every block has a display and a sound server of the script's own: an Xvfb
@@ -27,7 +27,7 @@
 # Nothing else keeps a block from running; a marker of another form fails.
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BLOCK_SECONDS=${BLOCK_SECONDS:-900}
+BLOCK_SECONDS=${BLOCK_SECONDS:-600}
 JOBS=${JOBS:-$(nproc)}
 README=${README:-$ROOT/README.md}  # another file's blocks, to try the script itself
 

@@ -98,6 +98,7 @@ std::vector<std::int16_t> renderRunSound(const HeadlessSettings& run) {
     quiet.machine.dumpPath.clear();
     quiet.machine.screenshotPath.clear();
     quiet.wavPath.clear();
+    quiet.captionsPath.clear();
     quiet.printFarewell = false;
     SoundCollector collector;
     runHeadless(quiet, &collector);
