@@ -203,6 +203,8 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
         {"--record=x.mp4", "--record-gain=loud"},
         {"--record-for=tv"},
         {"--record-for="},
+        {"--record-captions"},                            // without --record
+        {"--record=x.mp4", "--record-captions=yes"},
         {"--keys=1,2"},  // the virtual machine's settings need --headless
         {"--trace=t.txt"},
         {"--scale=blurry"},
@@ -267,6 +269,7 @@ TEST(CommandLine, TheWebPresetFillsInWhatIsNotGiven) {
     EXPECT_EQ(alone.record.size, (PictureSize{1920, 1080}));
     EXPECT_TRUE(alone.record.normalise);
     EXPECT_FALSE(alone.record.gainDb);
+    EXPECT_TRUE(alone.record.captions);
 
     const auto own = parseCommandLine({"--record-size=3840x2160", "--record-gain=-3.5", "--record-for=web",
                                        "--record-fps=30", "--record=own.mkv"});
@@ -280,6 +283,8 @@ TEST(CommandLine, TheWebPresetFillsInWhatIsNotGiven) {
     const auto exact = parseCommandLine({"--record=x.mp4"});
     EXPECT_FALSE(exact.record.normalise);
     EXPECT_FALSE(exact.record.gainDb);
+    EXPECT_FALSE(exact.record.captions);
+    EXPECT_TRUE(parseCommandLine({"--record=x.mkv", "--record-captions"}).record.captions);
     EXPECT_EQ(parseCommandLine({"--record=x.mp4", "--record-gain=+12"}).record.gainDb, 12.0);
     try {
         parseCommandLine({"--record-for=tv"});

@@ -64,6 +64,8 @@ TEST(RecordLoudness, TheWebPresetLandsWithinOneLuOfMinus14AndUnderMinus1Dbtp) {
         EXPECT_EQ(facts.video[0].width, 1920);
         EXPECT_EQ(facts.video[0].height, 1080);
         EXPECT_EQ(av_cmp_q(facts.video[0].frameRate, AVRational{60, 1}), 0);
+        const std::string captions = web.substr(0, web.size() - 4) + ".vtt";
+        EXPECT_EQ(vexil::testing::readFile(captions).rfind("WEBVTT\n", 0), 0u) << "captions beside the video";
 
         const FileLoudness plain = ebur128Of(exact);
         EXPECT_LT(plain.integratedLufs, -17.0) << "the song as written is quieter than video sites play";

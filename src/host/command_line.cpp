@@ -202,6 +202,7 @@ const std::vector<OptionRule>& optionRules() {
         {"record-fps", true, [](HostOptions& o, std::string_view v) { o.record.rate = parseRate(v); }},
         {"record-lossless", false, [](HostOptions& o, std::string_view) { o.record.lossless = true; }},
         {"record-for", true, parseRecordTarget},
+        {"record-captions", false, [](HostOptions& o, std::string_view) { o.record.captions = true; }},
         {"record-gain", true,
          [](HostOptions& o, std::string_view v) { o.record.gainDb = parseVolume("record-gain", v); }},
         {"force", false,
@@ -271,11 +272,12 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
     const bool recordRateGiven = seen.count("record-fps") != 0;
     const bool recordGainGiven = seen.count("record-gain") != 0;
     if (options.record.path.empty() && !options.record.forWeb &&
-        (recordSizeGiven || recordRateGiven || recordGainGiven || options.record.lossless)) {
-        throw UsageError(std::string(recordSizeGiven   ? "--record-size"
-                                     : recordRateGiven ? "--record-fps"
-                                     : recordGainGiven ? "--record-gain"
-                                                       : "--record-lossless") +
+        (recordSizeGiven || recordRateGiven || recordGainGiven || options.record.lossless || options.record.captions)) {
+        throw UsageError(std::string(recordSizeGiven            ? "--record-size"
+                                     : recordRateGiven          ? "--record-fps"
+                                     : recordGainGiven          ? "--record-gain"
+                                     : options.record.lossless ? "--record-lossless"
+                                                                : "--record-captions") +
                          " needs --record=FILE");
     }
     // The web preset fills in what was not given, whatever the order.
@@ -284,7 +286,9 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         if (!recordRateGiven) options.record.rate = kWebRecordingRate;
         if (!recordSizeGiven) options.record.size = kWebRecordingSize;
         options.record.normalise = !recordGainGiven;
-        // Video sites take captions as a file beside the video.
+        // The captions in the video, and as a file beside it, which some
+        // video sites take instead.
+        options.record.captions = true;
         if (options.headless.captionsPath.empty()) options.headless.captionsPath = captionsBeside(options.record.path);
     }
     // A recording is made on the virtual machine, with or without --headless.
@@ -377,8 +381,10 @@ std::string usageText() {
            "                     lossless H.264 (RGB) and Apple Lossless in .mp4\n"
            "  --record-for=web   a video for video sites: 60 pictures a second, 1920x1080,\n"
            "                     the sound measured and brought to -14 LUFS (at most -1\n"
-           "                     dBTP), with captions beside it (FILE.vtt); with no\n"
-           "                     --record, to vexil-web.mp4 and vexil-web.vtt\n"
+           "                     dBTP), with captions in it and beside it (FILE.vtt); with\n"
+           "                     no --record, to vexil-web.mp4 and vexil-web.vtt\n"
+           "  --record-captions  the typed pages as the video's subtitle track (WebVTT in\n"
+           "                     .mkv, mov_text in .mp4), as --captions has them\n"
            "  --record-gain=DB   the recording's sound this many dB over the song as\n"
            "                     written, -60 to +12 (default 0: sample for sample)\n"
            "  --force            let the outputs replace existing files or links (never\n"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "host/audio/opl_music.h"
@@ -14,6 +15,7 @@
 #include "host/recording/progress_bar.h"
 #include "host/system/output_file.h"
 #include "host/system/terminal.h"
+#include "host/vm/caption_track.h"
 #include "host/vm/virtual_machine.h"
 #include "intro/intro_sequence.h"
 #include "machine/pc_timing.h"
@@ -57,14 +59,18 @@ std::uint64_t expectedRefreshes(const std::vector<std::uint64_t>& keys) {
 class RefreshRecorder final : public HeadlessRunObserver {
 public:
     RefreshRecorder(MediaWriter& writer, ProgressBar& progress, OutputFile& file, FrameRate rate, double gainDb,
-                    std::span<const std::int16_t> prepared)
-        : writer_(writer), progress_(progress), file_(file), rate_(rate), gainDb_(gainDb), prepared_(prepared) {}
+                    std::span<const std::int16_t> prepared, std::optional<CaptionCues> captions)
+        : writer_(writer), progress_(progress), file_(file), rate_(rate), gainDb_(gainDb), prepared_(prepared),
+          captions_(std::move(captions)) {}
 
     void runStarting(ScreenView screen) override { screen_.emplace(screen); }
 
     void refreshSamples(std::uint64_t, std::span<const std::int16_t> interleavedStereo) override {
         for (std::uint64_t n = picturesShowing(rate_, refreshes_++); n > 0; --n) {
             writer_.addPicture(screen_->video.pixels, screen_->palette);
+        }
+        if (captions_) {
+            if (const auto cue = captions_->refresh(screen_->video)) writer_.addCaption(cue->from, cue->to, cue->text);
         }
         if (!prepared_.empty()) {
             if (preparedAt_ + interleavedStereo.size() > prepared_.size()) {
@@ -86,6 +92,9 @@ public:
         if (writer_.picturesWritten() == 0) {
             throw std::runtime_error("nothing to record: the run ended before its first refresh");
         }
+        if (captions_) {
+            if (const auto cue = captions_->end()) writer_.addCaption(cue->from, cue->to, cue->text);
+        }
         writer_.finish([&] { progress_.update(writer_.picturesEncoded()); });
         progress_.finish(writer_.picturesWritten());
     }
@@ -101,6 +110,7 @@ private:
     std::vector<std::int16_t> gained_;
     std::span<const std::int16_t> prepared_;
     std::size_t preparedAt_ = 0;
+    std::optional<CaptionCues> captions_;
     std::optional<ScreenView> screen_;
     std::uint64_t refreshes_ = 0;
 };
@@ -130,6 +140,7 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     format.sampleRate = static_cast<int>(kMusicSampleRate);
     format.channels = kChannels;
     if (record.forWeb) format.aacBitRate = kWebAacBitRate;
+    format.captions = record.captions;
 
     ProgressBar progress(stderr, stderrTerminal(), picturesIn(format.rate, expectedRefreshes(run.machine.keys)),
                          static_cast<double>(format.rate.den) / format.rate.num);
@@ -138,7 +149,10 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     int exitCode = 0;
     try {
         MediaWriter writer(file.handOver(), format);
-        RefreshRecorder recorder(writer, progress, file, format.rate, record.gainDb.value_or(0), prepared);
+        std::optional<CaptionCues> captions;
+        if (record.captions) captions.emplace(run.machine.keys.empty() ? UINT64_MAX : run.machine.keys[0]);
+        RefreshRecorder recorder(writer, progress, file, format.rate, record.gainDb.value_or(0), prepared,
+                                 std::move(captions));
         exitCode = runHeadless(run, &recorder);
     } catch (const OutputError&) {
         progress.abandon();

@@ -22,6 +22,7 @@ struct RecordSettings {
     // measured first and brought to what video sites play at.
     bool normalise = false;
     bool forWeb = false;  // --record-for=web
+    bool captions = false;  // the typed pages as the video's subtitle track
 };
 
 // What --record-for=web fills in when not given.

@@ -82,39 +82,54 @@ std::string webVttTime(double seconds) {
     return text;
 }
 
-CaptionTrack::CaptionTrack(const std::string& path, bool force, std::uint64_t firstKey)
-    : file_(path, force), pages_(captionPages()), firstKey_(firstKey) {
-    static constexpr char kHeader[] = "WEBVTT\n";
-    file_.write(kHeader, sizeof kHeader - 1);
-}
+CaptionCues::CaptionCues(std::uint64_t firstKey) : pages_(captionPages()), firstKey_(firstKey) {}
 
-// Called once a refresh, as a recording takes its pictures: the k-th call
-// sees the screen of picture k, shown at k refreshes into the run.
-void CaptionTrack::refreshSamples(std::uint64_t, std::span<const std::int16_t>) {
+std::optional<Caption> CaptionCues::refresh(const VideoMemory& screen) {
     const double now = static_cast<double>(refreshes_++) * kRefreshSeconds;
-    const bool text = showsText(screen_->video);
+    const bool text = showsText(screen);
     if (text && !cueStart_) {
         cueStart_ = now;
         endScreen_ = refreshes_ > firstKey_;
     } else if (!text && cueStart_) {
-        endCue(now);
+        return cueUntil(now);
     }
+    return std::nullopt;
 }
 
-void CaptionTrack::endCue(double seconds) {
-    std::string cue = "\n";
-    cue += webVttTime(*cueStart_);
-    cue += " --> ";
-    cue += webVttTime(seconds);
-    cue += '\n';
-    cue += endScreen_ ? endScreenCaption() : pages_[nextPage_++ % pages_.size()];
-    cue += '\n';
-    file_.write(cue.data(), cue.size());
+std::optional<Caption> CaptionCues::end() {
+    if (!cueStart_) return std::nullopt;
+    return cueUntil(static_cast<double>(refreshes_) * kRefreshSeconds);
+}
+
+Caption CaptionCues::cueUntil(double seconds) {
+    Caption cue{*cueStart_, seconds, endScreen_ ? endScreenCaption() : pages_[nextPage_++ % pages_.size()]};
     cueStart_.reset();
+    return cue;
+}
+
+CaptionTrack::CaptionTrack(const std::string& path, bool force, std::uint64_t firstKey)
+    : file_(path, force), cues_(firstKey) {
+    static constexpr char kHeader[] = "WEBVTT\n";
+    file_.write(kHeader, sizeof kHeader - 1);
+}
+
+void CaptionTrack::refreshSamples(std::uint64_t, std::span<const std::int16_t>) {
+    if (const auto cue = cues_.refresh(screen_->video)) write(*cue);
+}
+
+void CaptionTrack::write(const Caption& cue) {
+    std::string text = "\n";
+    text += webVttTime(cue.from);
+    text += " --> ";
+    text += webVttTime(cue.to);
+    text += '\n';
+    text += cue.text;
+    text += '\n';
+    file_.write(text.data(), text.size());
 }
 
 void CaptionTrack::runEnding() {
-    if (cueStart_) endCue(static_cast<double>(refreshes_) * kRefreshSeconds);
+    if (const auto cue = cues_.end()) write(*cue);
     file_.close();
 }
 

@@ -23,9 +23,37 @@ std::string endScreenCaption();
 // "00:01:02.345"
 std::string webVttTime(double seconds);
 
+struct Caption {
+    double from, to;  // seconds into the run
+    std::string text;
+};
+
+// Finds the cues from the screen, refresh by refresh. Text that appears after
+// the refresh of the first key is the end screen.
+class CaptionCues {
+public:
+    explicit CaptionCues(std::uint64_t firstKey);
+    // Called once a refresh, as a recording takes its pictures: the k-th call
+    // sees the screen of picture k, shown at k refreshes into the run. Gives
+    // the cue that this refresh ends.
+    std::optional<Caption> refresh(const VideoMemory& screen);
+    // The cue still standing when the run ends.
+    std::optional<Caption> end();
+
+private:
+    Caption cueUntil(double seconds);
+
+    std::vector<std::string> pages_;
+    std::uint64_t firstKey_;
+    std::uint64_t refreshes_ = 0;
+    std::size_t nextPage_ = 0;
+    std::optional<double> cueStart_;
+    bool endScreen_ = false;
+};
+
+// --captions=FILE.vtt beside a run.
 class CaptionTrack final : public HeadlessRunObserver {
 public:
-    // Text that appears after the refresh of the first key is the end screen.
     CaptionTrack(const std::string& path, bool force, std::uint64_t firstKey);
 
     void runStarting(ScreenView screen) override { screen_.emplace(screen); }
@@ -34,16 +62,11 @@ public:
     std::vector<OutputFile*> outputs() override { return {&file_}; }
 
 private:
-    void endCue(double seconds);
+    void write(const Caption& cue);
 
     OutputFile file_;
-    std::vector<std::string> pages_;
-    std::uint64_t firstKey_;
-    bool endScreen_ = false;
+    CaptionCues cues_;
     std::optional<ScreenView> screen_;
-    std::uint64_t refreshes_ = 0;
-    std::size_t nextPage_ = 0;
-    std::optional<double> cueStart_;
 };
 
 }  // namespace vexil::host
