@@ -6,7 +6,7 @@ BUILD ?= build
 TEST_BUILD ?= build-test
 SMALL_BUILD ?= build-small
 
-.PHONY: run test deps test-deps build build-test build-small bench fuzz memcheck package web web-test web-bench clean
+.PHONY: run test deps test-deps build build-test build-small bench fuzz memcheck package readme-test web web-test web-bench clean
 
 deps:
 	./tools/install-deps.sh run
@@ -48,12 +48,17 @@ test: build-test build-small
 	$(MAKE) memcheck
 	$(MAKE) web-test
 	$(MAKE) package
+	$(MAKE) readme-test
 
 # valgrind's memcheck over a short whole headless run of the plain build.
 memcheck: build
 	valgrind --quiet --error-exitcode=3 --leak-check=full --errors-for-leak-kinds=definite,indirect \
 	  $(BUILD)/src/vexil --headless --keys=300,400 >/dev/null
 	@echo "memcheck: no errors, no leaks"
+
+# Every shell block of the README, as written, in a scratch copy of the checkout.
+readme-test: test-deps
+	JOBS=$(JOBS) ./tests/readme/run_blocks.sh
 
 # The Debian package of the plain build, checked (lintian, metainfo, contents).
 package: test-deps build

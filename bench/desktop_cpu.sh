@@ -22,8 +22,8 @@
 # WARMUP + MEASURE stays below that.
 #
 # Usage: bench/desktop_cpu.sh [VEXIL_BINARY] [EXTRA_OPTION]...   (e.g. --filter=crt)
-#   PEER=folder with plasma.asm (default: ../shared/peers/dosbox-plasma beside
-#   the checkout), BASELINE=another vexil binary (none by default), ROUNDS=1,
+#   PEER=folder with plasma.asm (default: bench/peers/dosbox-plasma, whose
+#   README tells how it is built and run by hand), BASELINE=another vexil binary (none by default), ROUNDS=1,
 #   WARMUP=5, MEASURE=20. The extra options go to both vexils.
 # Needs: xvfb, pulseaudio, pulseaudio-utils, dosbox, nasm, xdotool.
 set -eu
@@ -36,9 +36,18 @@ WARMUP=${WARMUP:-5}
 MEASURE=${MEASURE:-20}
 ROUNDS=${ROUNDS:-1}
 BASELINE=${BASELINE:-}
-PEER=${PEER:-$here/../../shared/peers/dosbox-plasma}
+PEER=${PEER:-$here/peers/dosbox-plasma}
 
 die() { echo "desktop_cpu.sh: $*" >&2; exit 2; }
+for setting in WARMUP MEASURE; do
+    eval "value=\$$setting"
+    case "$value" in ''|*[!0-9]*) die "$setting must be a whole number of seconds, not '$value'" ;; esac
+done
+[ "$MEASURE" -gt 0 ] || die "MEASURE must be at least 1 s"
+# CPU time comes in ticks of 1/CLK_TCK s and the programs' own work in
+# bursts of a refresh; under 10 s the figures say little.
+short=""
+[ "$MEASURE" -lt 10 ] && short="yes"
 [ -x "$VEXIL" ] || die "no vexil binary at '$VEXIL' (build it first)"
 [ -z "$BASELINE" ] || [ -x "$BASELINE" ] || die "no vexil binary at BASELINE='$BASELINE'"
 [ -f "$PEER/plasma.asm" ] || die "no peer program at '$PEER' (set PEER=folder with plasma.asm)"
@@ -267,4 +276,5 @@ awk -v rounds="$ROUNDS" -v measure="$MEASURE" -v warmup="$WARMUP" -v baseline="$
                 (tn[k] > 1 ? "  (" tn[k] " threads)" : "")
         }
     }' "$work/results" | awk '/^  / { print | "sort"; next } { print }'
+[ -n "$short" ] && echo "note: MEASURE=$MEASURE s is too short for figures to compare; measure 10 s or more (20 by default)"
 exit 0

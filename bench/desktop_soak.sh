@@ -12,6 +12,7 @@ set -eu
 
 VEXIL=${1:-build/src/vexil}
 DURATION=${2:-600}
+case "$DURATION" in ''|*[!0-9]*) echo "desktop_soak.sh: SECONDS must be a whole number, not '$DURATION'" >&2; exit 2 ;; esac
 [ -x "$VEXIL" ] || { echo "desktop_soak.sh: no vexil binary at '$VEXIL' (build it first)" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -36,8 +37,14 @@ wait "$vexil_pid" || code=$?
 end_ns=$(date +%s%N)
 vexil_pid=""
 
-sort -n "$work/rss" | awk 'NR == 1 { lo = $1 } { hi = $1; n++ }
-    END { printf "resident memory after the first minute: %d .. %d kB over %d samples (spread %d kB)\n", lo, hi, n, hi - lo }'
+# Memory is sampled from 70 s on, once the window and the audio have settled;
+# a shorter run has no sample to report and says so.
+if [ -s "$work/rss" ]; then
+    sort -n "$work/rss" | awk 'NR == 1 { lo = $1 } { hi = $1; n++ }
+        END { printf "resident memory after the first minute: %d .. %d kB over %d samples (spread %d kB)\n", lo, hi, n, hi - lo }'
+else
+    echo "resident memory after the first minute: not measured, the run of $DURATION s is too short (it is sampled every 10 s from 70 s on)"
+fi
 awk -v t0="$start_ns" -v t1="$end_ns" 'BEGIN { printf "close to exit: %.3f s\n", (t1 - t0) / 1e9 }'
 echo "exit code: $code"
 grep 'vexil: stats:' "$work/err" || true

@@ -65,7 +65,10 @@ def main():
     binary = sys.argv[1]
     hours = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
     first_key = 64 + int(hours * 3600 * REFRESH_HZ)
-    start_tick = 65530
+    # The first page is typed about 39 ticks after the start, so the count
+    # wraps in the middle of the first page hold, the one place a wrong
+    # subtraction of tick counts would show.
+    start_tick = 65536 - 84
     folder = tempfile.mkdtemp()
     trace_path = os.path.join(folder, "run.trace")
     started = time.monotonic()
@@ -92,7 +95,8 @@ def main():
 
     holds = []  # ticks each hold lasted
     wraps = 0
-    last_tick = None
+    holds_across_wrap = 0
+    last_tick = start_tick  # the clock's first reading comes later, maybe after the wrap
     ticks_this_frame = []
     hold_start = None
     hold_last = None
@@ -100,7 +104,7 @@ def main():
         for line in trace:
             if line.startswith("MachineServices::tickCount "):
                 value = int(line.split()[1])
-                if last_tick is not None and value < last_tick:
+                if value < last_tick:
                     wraps += 1
                 last_tick = value
                 ticks_this_frame.append(value)
@@ -114,6 +118,7 @@ def main():
                     hold_last = ticks_this_frame[0]
                 elif hold_start is not None:  # typing again: the hold has ended
                     holds.append((hold_last - hold_start) % 65536)
+                    holds_across_wrap += hold_last < hold_start
                     hold_start = None
                 ticks_this_frame = []
         for _ in trace:  # the rest of the run
@@ -128,11 +133,17 @@ def main():
     after_minute = [kb for r, kb in rss if r >= 64 + 60 * REFRESH_HZ]
     bad_holds = [h for h in holds if h != 90]
     print(f"running phase: {hours:g} h, {first_key - 64} refreshes; exit code {proc.returncode}")
-    print(f"page holds: {len(holds)}, all 90 ticks: {not bad_holds} {bad_holds[:5]}")
-    print(f"tick count wraps: {wraps}")
+    if holds:
+        print(f"page holds: {len(holds)}, all 90 ticks: {not bad_holds} {bad_holds[:5]}")
+    else:
+        print("page holds: none completed, the run is too short to measure them")
+    print(f"tick count wraps: {wraps}, page holds across a wrap: {holds_across_wrap}")
     if after_minute:
         print(f"resident memory after the first minute: {min(after_minute)} .. {max(after_minute)} kB "
               f"({len(after_minute)} samples, spread {max(after_minute) - min(after_minute)} kB)")
+    else:
+        print("resident memory after the first minute: not measured, the run is too short "
+              "(it is sampled from one minute of intro time on)")
     print(f"wall time: {wall:.1f} s")
     ok = (proc.returncode == 0 and not bad_holds and holds and
           (not after_minute or max(after_minute) - min(after_minute) <= 1024))

@@ -198,6 +198,13 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithAReason) {
         {"--record=x.mp4", "--record-fps=1/0"},
         {"--record=x.mp4", "--record-fps=0/1"},
         {"--record=x.mp4", "--record-fps=99999999999999999999"},
+        {"--record-gain=-6"},                             // without --record
+        {"--record=x.mp4", "--record-gain=13"},
+        {"--record=x.mp4", "--record-gain=loud"},
+        {"--record-for=tv"},
+        {"--record-for="},
+        {"--record-captions"},                            // without --record
+        {"--record=x.mp4", "--record-captions=yes"},
         {"--keys=1,2"},  // the virtual machine's settings need --headless
         {"--trace=t.txt"},
         {"--scale=blurry"},
@@ -247,6 +254,44 @@ TEST(CommandLine, MessagesShowUnprintableBytesEscapedOnOneLine) {
         FAIL() << "accepted";
     } catch (const vexil::host::UsageError& e) {
         EXPECT_EQ(std::string(e.what()), "unknown option '--dump-f\\x97m\\x0a\\x1b[2J'");
+    }
+}
+
+// The web preset fills in the rate, the size and the file it was not given,
+// in any order, and normalises the sound unless a gain is named.
+TEST(CommandLine, TheWebPresetFillsInWhatIsNotGiven) {
+    using vexil::host::FrameRate;
+    using vexil::host::PictureSize;
+    const auto alone = parseCommandLine({"--record-for=web"});
+    EXPECT_EQ(alone.mode, vexil::host::HostMode::Record);
+    EXPECT_EQ(alone.record.path, "vexil-web.mp4");
+    EXPECT_EQ(alone.record.rate, (FrameRate{60, 1}));
+    EXPECT_EQ(alone.record.size, (PictureSize{1920, 1080}));
+    EXPECT_TRUE(alone.record.normalise);
+    EXPECT_FALSE(alone.record.gainDb);
+    EXPECT_TRUE(alone.record.captions);
+
+    const auto own = parseCommandLine({"--record-size=3840x2160", "--record-gain=-3.5", "--record-for=web",
+                                       "--record-fps=30", "--record=own.mkv"});
+    EXPECT_EQ(own.record.path, "own.mkv");
+    EXPECT_EQ(own.record.rate, (FrameRate{30, 1}));
+    EXPECT_EQ(own.record.size, (PictureSize{3840, 2160}));
+    EXPECT_FALSE(own.record.normalise);
+    EXPECT_EQ(own.record.gainDb, -3.5);
+
+    // The exact recording: the refresh rate, and the song's samples as they are.
+    const auto exact = parseCommandLine({"--record=x.mp4"});
+    EXPECT_FALSE(exact.record.normalise);
+    EXPECT_FALSE(exact.record.gainDb);
+    EXPECT_FALSE(exact.record.captions);
+    EXPECT_TRUE(parseCommandLine({"--record=x.mkv", "--record-captions"}).record.captions);
+    EXPECT_EQ(parseCommandLine({"--record=x.mp4", "--record-gain=+12"}).record.gainDb, 12.0);
+    try {
+        parseCommandLine({"--record-for=tv"});
+        ADD_FAILURE() << "--record-for=tv was taken";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "bad value for --record-for: 'tv' (web: 60 pictures a second, 1920x1080, the sound at -14 LUFS)");
     }
 }
 

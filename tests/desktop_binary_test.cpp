@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,13 +95,15 @@ protected:
         base_ = vexil::testing::tempPath("desktop" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         // A config folder of the test's own: the real home's is never read or written.
         config_ = base_ + "-config";
-        std::system(("rm -rf '" + config_ + "'").c_str());
+        std::error_code gone;
+        std::filesystem::remove_all(config_, gone);
     }
 
     // A run that an assertion leaves behind is ended here.
     void TearDown() override {
         for (const pid_t pid : running_) killAndReap(pid);
-        std::system(("rm -rf '" + config_ + "'").c_str());
+        std::error_code gone;
+        std::filesystem::remove_all(config_, gone);
     }
 
     pid_t start(const std::vector<std::string>& args, const std::string& audioDriver = "dummy",
@@ -137,7 +140,7 @@ protected:
     }
     std::string configFile() const { return config_ + "/vexil/vexil.conf"; }
     void writeConfig(const std::string& text) const {
-        std::system(("mkdir -p '" + config_ + "/vexil'").c_str());
+        std::filesystem::create_directories(config_ + "/vexil");
         FILE* f = std::fopen(configFile().c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs(text.c_str(), f);
@@ -507,6 +510,34 @@ TEST_F(DesktopBinary, PauseAndTheSoundKeysNeverReachTheIntro) {
     EXPECT_EQ(vexilLines(),
               "vexil: paused; any key goes on\nvexil: muted\nvexil: sound on, volume +0.0 dB\n"
               "vexil: volume -3.0 dB\nvexil: volume +0.0 dB\nvexil: volume +3.0 dB\n");
+}
+
+// F11 twice on a bare X server, where no window manager acts on SDL's
+// request for full screen (the X window keeps its size) while SDL takes the
+// window for the screen's size: the file holds the size the window really
+// has afterwards, as the X server tells it.
+TEST_F(DesktopBinary, FullScreenTwiceRemembersTheSizeTheWindowHasAfterwards) {
+    writeConfig("width = 800\nheight = 600\nx = 40\ny = 30\n");
+    const pid_t pid = start({"N"});
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    std::this_thread::sleep_for(500ms);
+    typeKeys(x_, window, "F11");
+    std::this_thread::sleep_for(700ms);
+    typeKeys(x_, window, "F11");
+    std::this_thread::sleep_for(700ms);
+    const Geometry after = geometryOf(x_.display(), window);
+    EXPECT_EQ(after.w, 800);
+    EXPECT_EQ(after.h, 600);
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    const std::string memory = vexil::testing::readFile(configFile());
+    EXPECT_NE(memory.find("\nwidth = " + std::to_string(after.w) + "\nheight = " + std::to_string(after.h) + "\n"),
+              std::string::npos)
+        << "the window is " << after.w << " x " << after.h << ", the file says:\n" << memory;
+    EXPECT_NE(memory.find("\nfullscreen = no\n"), std::string::npos) << memory;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,10 @@ public:
         char name[] = "/tmp/vexil-config-XXXXXX";
         root_ = mkdtemp(name);
     }
-    ~ConfigFolder() { std::system(("rm -rf '" + root_ + "'").c_str()); }
+    ~ConfigFolder() {
+        std::error_code gone;
+        std::filesystem::remove_all(root_, gone);
+    }
     const std::string& root() const { return root_; }
     std::string file() const { return vexil::host::windowMemoryPath(root_.c_str(), nullptr); }
     std::vector<std::string> entries(const std::string& dir) const {

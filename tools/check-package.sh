@@ -40,6 +40,12 @@ done
 if command -v xmllint >/dev/null; then
   xmllint --noout "$work/root/usr/share/xscreensaver/config/vexil.xml" || fail "the XScreenSaver settings are not XML"
 fi
+# The licence is named where Debian's tools and software centres read it.
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$work/root/usr/share/doc/vexil/copyright" ||
+  fail "the copyright file is not in Debian's machine-readable format"
+grep -q '^License: GPL-2+$' "$work/root/usr/share/doc/vexil/copyright" || fail "the copyright file names no GPL-2+ licence"
+grep -q '<project_license>GPL-2.0-or-later</project_license>' \
+  "$work/root/usr/share/metainfo/net.quenmordale.vexil.metainfo.xml" || fail "the metainfo's project_license is not GPL-2.0-or-later"
 
 # Each icon is as large as its folder says: a PNG's width and height are the
 # big-endian words at bytes 16 and 20.
@@ -51,13 +57,22 @@ for size in 16 32 48 256; do
 done
 
 # The shared libraries the program needs are in its dependencies.
-for lib in libsdl2 libadplug libavcodec libavformat libpng; do
+for lib in libsdl2 libadplug libavcodec libavformat libebur128 libpng; do
   grep -q "$lib" "$work/depends" || fail "Depends lacks $lib: $(cat "$work/depends")"
 done
 
 # The program in the package runs and knows its version.
 got=$("$work/root/usr/bin/vexil" --version)
 [ "$got" = "vexil $version" ] || fail "the packaged vexil says '$got', not 'vexil $version'"
+
+# The program is hardened as Debian builds its own: a position-independent
+# executable with full RELRO (bound at start, read-only after), fortified
+# string and print functions and the stack protector.
+bin="$work/root/usr/bin/vexil"
+readelf -d "$bin" | grep -q 'FLAGS_1.*NOW.*PIE' || fail "the program is not a PIE bound at start: $(readelf -d "$bin" | grep FLAGS)"
+readelf -lW "$bin" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
+readelf -sW --dyn-syms "$bin" | grep -q '__stack_chk_fail' || fail "the program has no stack protector"
+readelf -sW --dyn-syms "$bin" | grep -q '__[a-z]*printf_chk' || fail "the program calls no fortified functions"
 
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/net.quenmordale.vexil.metainfo.xml" >"$work/appstream" 2>&1 ||
@@ -68,6 +83,10 @@ status=0
 lintian --fail-on error --display-level ">=warning" "$deb" >"$work/lintian" 2>&1 || status=$?
 grep -v "running with root privileges" "$work/lintian" >"$work/said" || true
 [ "$status" -eq 0 ] || { cat "$work/said" >&2; fail "lintian reports errors"; }
+# Hardening tags are only information to lintian; they fail here.
+lintian --display-level ">=info" --tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie,hardening-no-relro \
+  "$deb" >"$work/hardening" 2>&1 || true
+if grep -q 'hardening-' "$work/hardening"; then cat "$work/hardening" >&2; fail "lintian finds the program unhardened"; fi
 if grep -q . "$work/said"; then
   echo "check-package: lintian warnings:" && cat "$work/said"
 fi

@@ -14,11 +14,12 @@
 set -eu
 
 # Building and running: the compiler, the libraries of the window, the music
-# and the recorder.
+# and the recorder (with the loudness meter of its web preset), and file, which cpack's Debian package step calls.
 RUN_PACKAGES="
 build-essential
 cmake
 pkg-config
+file
 zlib1g-dev
 libpng-dev
 libsdl2-dev
@@ -27,12 +28,14 @@ libavformat-dev
 libavcodec-dev
 libswscale-dev
 libavutil-dev
+libebur128-dev
 "
 
-# Testing adds: the test and benchmark frameworks, a virtual X server for the
-# desktop tests, clang and its sanitizer runtimes for the fuzzers, valgrind,
-# sox for the song's spectrogram, what checks the Debian package, and DOSBox,
-# nasm and a sound server for the desktop's CPU bench and its DOS peer.
+# Testing adds: the test and benchmark frameworks, a virtual X server and a
+# sound server for the desktop tests and the README's blocks, DOSBox and nasm
+# for the CPU bench's peer, clang and its sanitizer runtimes for the fuzzers,
+# valgrind, sox for the song's spectrogram, ffmpeg whose ebur128 filter
+# measures the recordings' loudness, and what checks the Debian package.
 TEST_PACKAGES="
 libgtest-dev
 libgmock-dev
@@ -40,17 +43,18 @@ libbenchmark-dev
 xvfb
 xauth
 xdotool
+pulseaudio
+pulseaudio-utils
+dosbox
+nasm
 libx11-dev
 clang
 libclang-rt-14-dev
 valgrind
 sox
+ffmpeg
 lintian
 appstream
-dosbox
-nasm
-pulseaudio
-pulseaudio-utils
 "
 
 # The web page adds its compiler, a browser and what drives it.
@@ -81,6 +85,10 @@ fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "tools/install-deps.sh: installing$missing needs root: run it as root, or install sudo" >&2
+    exit 2
+  fi
   SUDO="sudo"
 fi
 APT="apt-get -o DPkg::Lock::Timeout=600 -o APT::Get::Upgrade-By-Source-Package=false"

@@ -128,12 +128,31 @@ std::optional<double> parseDecimal(std::string_view text) {
 }
 
 // Decibels from the song's own level.
-double parseVolume(std::string_view text) {
+double parseVolume(std::string_view name, std::string_view text) {
     const std::optional<double> value = parseDecimal(text);
     if (!value || *value < kMinVolumeDb || *value > kMaxVolumeDb) {
-        throw UsageError("bad value for --volume: '" + printable(text) + "' (dB from -60 to +12, such as -6)");
+        throw UsageError("bad value for --" + std::string(name) + ": '" + printable(text) +
+                         "' (dB from -60 to +12, such as -6)");
     }
     return *value;
+}
+
+// FILE.mp4 -> FILE.vtt; a name without an extension gets one.
+std::string captionsBeside(const std::string& video) {
+    const std::size_t dot = video.rfind('.');
+    const std::size_t slash = video.rfind('/');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? video.substr(0, dot) : video) + ".vtt";
+}
+
+// What a recording is made for: only video sites so far, whose players take
+// at most 60 pictures a second and play everything at about -14 LUFS.
+void parseRecordTarget(HostOptions& options, std::string_view text) {
+    if (text != "web") {
+        throw UsageError("bad value for --record-for: '" + printable(text) +
+                         "' (web: 60 pictures a second, 1920x1080, the sound at -14 LUFS)");
+    }
+    options.record.forWeb = true;
 }
 
 struct OptionRule {
@@ -160,6 +179,8 @@ const std::vector<OptionRule>& optionRules() {
         {"trace", true, [](HostOptions& o, std::string_view v) { o.headless.machine.tracePath = parsePath("trace", v); }},
         {"dump", true, [](HostOptions& o, std::string_view v) { o.headless.machine.dumpPath = parsePath("dump", v); }},
         {"wav", true, [](HostOptions& o, std::string_view v) { o.headless.wavPath = parsePath("wav", v); }},
+        {"captions", true,
+         [](HostOptions& o, std::string_view v) { o.headless.captionsPath = parsePath("captions", v); }},
         {"opl", true,
          [](HostOptions& o, std::string_view v) {
              o.headless.music.emulator = o.desktop.music.emulator = parseOplEmulator(v);
@@ -181,6 +202,10 @@ const std::vector<OptionRule>& optionRules() {
         {"record-size", true, [](HostOptions& o, std::string_view v) { o.record.size = parseSize("record-size", v); }},
         {"record-fps", true, [](HostOptions& o, std::string_view v) { o.record.rate = parseRate(v); }},
         {"record-lossless", false, [](HostOptions& o, std::string_view) { o.record.lossless = true; }},
+        {"record-for", true, parseRecordTarget},
+        {"record-captions", false, [](HostOptions& o, std::string_view) { o.record.captions = true; }},
+        {"record-gain", true,
+         [](HostOptions& o, std::string_view v) { o.record.gainDb = parseVolume("record-gain", v); }},
         {"force", false,
          [](HostOptions& o, std::string_view) {
              o.record.replace = true;
@@ -201,7 +226,7 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {"filter", true,
          [](HostOptions& o, std::string_view v) { o.desktop.window.filter = parseChoice("filter", v, kFilterChoices); }},
-        {"volume", true, [](HostOptions& o, std::string_view v) { o.desktop.volumeDb = parseVolume(v); }},
+        {"volume", true, [](HostOptions& o, std::string_view v) { o.desktop.volumeDb = parseVolume("volume", v); }},
         {"pause-on-focus-loss", false, [](HostOptions& o, std::string_view) { o.desktop.pauseOnFocusLoss = true; }},
         {"no-config", false, [](HostOptions& o, std::string_view) { o.desktop.rememberWindow = false; }},
         {"stats", false, [](HostOptions& o, std::string_view) { o.desktop.stats = true; }},
@@ -291,18 +316,33 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
     }
     const bool recordSizeGiven = seen.count("record-size") != 0;
     const bool recordRateGiven = seen.count("record-fps") != 0;
-    if (options.record.path.empty() && (recordSizeGiven || recordRateGiven || options.record.lossless)) {
-        throw UsageError(std::string(recordSizeGiven   ? "--record-size"
-                                     : recordRateGiven ? "--record-fps"
-                                                       : "--record-lossless") +
+    const bool recordGainGiven = seen.count("record-gain") != 0;
+    if (options.record.path.empty() && !options.record.forWeb &&
+        (recordSizeGiven || recordRateGiven || recordGainGiven || options.record.lossless || options.record.captions)) {
+        throw UsageError(std::string(recordSizeGiven            ? "--record-size"
+                                     : recordRateGiven          ? "--record-fps"
+                                     : recordGainGiven          ? "--record-gain"
+                                     : options.record.lossless ? "--record-lossless"
+                                                                : "--record-captions") +
                          " needs --record=FILE");
+    }
+    // The web preset fills in what was not given, whatever the order.
+    if (options.record.forWeb) {
+        if (options.record.path.empty()) options.record.path = kWebRecordingName;
+        if (!recordRateGiven) options.record.rate = kWebRecordingRate;
+        if (!recordSizeGiven) options.record.size = kWebRecordingSize;
+        options.record.normalise = !recordGainGiven;
+        // The captions in the video, and as a file beside it, which some
+        // video sites take instead.
+        options.record.captions = true;
+        if (options.headless.captionsPath.empty()) options.headless.captionsPath = captionsBeside(options.record.path);
     }
     // A recording is made on the virtual machine, with or without --headless.
     if (!options.record.path.empty()) options.mode = HostMode::Record;
     // The virtual machine's settings would be silently ignored by the desktop.
     if (options.mode == HostMode::Desktop) {
         for (const std::string_view name : {"no-card", "start-tick", "keys", "trace", "dump", "dump-from", "dump-to", "wav",
-                                           "quit-at", "screenshot", "screenshot-size"}) {
+                                           "captions", "quit-at", "screenshot", "screenshot-size"}) {
             if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless or --record");
         }
     }
@@ -392,6 +432,8 @@ std::string usageText() {
            "  --dump-from=R      dump only refreshes from R on\n"
            "  --dump-to=R        dump only refreshes up to R\n"
            "  --wav=FILE         write the music of the whole run to FILE (16-bit PCM WAV)\n"
+           "  --captions=FILE    write the typed pages to FILE as WebVTT captions, each\n"
+           "                     from its first character to its wipe\n"
            "  --quit-at=R        press the window's close button when refresh R ends\n"
            "  --screenshot=R:FILE\n"
            "                     write the screen of refresh R to FILE as a PNG\n"
@@ -408,6 +450,14 @@ std::string usageText() {
            "                     default), such as 60 for video sites\n"
            "  --record-lossless  lossless video and sound: FFV1 and FLAC in .mkv, or\n"
            "                     lossless H.264 (RGB) and Apple Lossless in .mp4\n"
+           "  --record-for=web   a video for video sites: 60 pictures a second, 1920x1080,\n"
+           "                     the sound measured and brought to -14 LUFS (at most -1\n"
+           "                     dBTP), with captions in it and beside it (FILE.vtt); with\n"
+           "                     no --record, to vexil-web.mp4 and vexil-web.vtt\n"
+           "  --record-captions  the typed pages as the video's subtitle track (WebVTT in\n"
+           "                     .mkv, mov_text in .mp4), as --captions has them\n"
+           "  --record-gain=DB   the recording's sound this many dB over the song as\n"
+           "                     written, -60 to +12 (default 0: sample for sample)\n"
            "  --force            let the outputs replace existing files or links (never\n"
            "                     what a link points to, nor a folder or device)\n"
            "\n"

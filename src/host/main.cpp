@@ -40,6 +40,7 @@ void refuseUnfitOutputs(const HostOptions& options) {
     };
     if (options.mode == HostMode::Record) add("--record", options.record.path);
     add("--wav", options.headless.wavPath);
+    add("--captions", options.headless.captionsPath);
     add("--trace", options.headless.machine.tracePath);
     add("--dump", options.headless.machine.dumpPath);
     add("--screenshot", options.headless.machine.screenshotPath);

@@ -1,6 +1,7 @@
 // Writes the intro's song to a WAV file through the intro's music kit:
-//   song_to_wav OUT.wav [--opl NAME] [--loops N] [--solo CHANNEL]
+//   song_to_wav OUT.wav [--opl NAME] [--loops N] [--solo CHANNEL] [--force]
 // and prints the peak sample, so the mix can be checked against full scale.
+// An existing file is replaced only with --force, as vexil's outputs are.
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -13,7 +14,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: song_to_wav OUT.wav [--opl NAME] [--loops N] [--solo CHANNEL]\n"
+    std::cerr << "usage: song_to_wav OUT.wav [--opl NAME] [--loops N] [--solo CHANNEL] [--force]\n"
               << "NAME: " << vexil::host::oplEmulatorNames() << "\n";
     return 2;
 }
@@ -30,12 +31,20 @@ bool parseInt(const std::string& s, int lowest, int highest, int& value) {
 
 int main(int argc, char** argv) {
     using namespace vexil;
-    if (argc < 2 || argc % 2 != 0 || argv[1][0] == '-') return usage();
+    if (argc < 2 || argv[1][0] == '-') return usage();
     const std::string out = argv[1];
     song::OplEmulator emulator = host::kDefaultOplEmulator;
     int loops = 1, solo = -1;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string option = argv[i], value = argv[i + 1];
+    bool force = false;
+    for (int i = 2; i < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--force") {
+            force = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) return usage();
+        const std::string value = argv[i + 1];
         bool ok = false;
         if (option == "--opl") {
             const auto named = host::oplEmulatorNamed(value);
@@ -53,10 +62,11 @@ int main(int argc, char** argv) {
     }
     std::vector<std::uint8_t> module(introSong().begin(), introSong().end());
     if (solo >= 0) module = song::soloChannel(module, solo);
-    const auto r = song::renderSong(MusicModule(module.data(), kMusicModuleBytes), emulator,
-                                    loops * song::kTicksPerLoop);
+    song::Rendering r;
     try {
-        host::WavFile wav(out, host::kMusicSampleRate, true);
+        // Opened first: a file in the way is refused before the song is rendered.
+        host::WavFile wav(out, host::kMusicSampleRate, force);
+        r = song::renderSong(MusicModule(module.data(), kMusicModuleBytes), emulator, loops * song::kTicksPerLoop);
         wav.write(r.stereo);
         wav.finish();
     } catch (const std::exception& e) {

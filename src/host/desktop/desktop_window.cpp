@@ -158,6 +158,13 @@ void DesktopWindow::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!full) windowed_ = remembered();
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+        // Without a window manager the X window never grew, and nothing tells
+        // SDL it is still its old size: SDL would go on taking it for the
+        // screen's. Asking for the size before full screen makes it so with
+        // or without one, and SDL then knows the size the window has.
+        SDL_SetWindowSize(window_, windowed_.width.value_or(kDefaultWidth), windowed_.height.value_or(kDefaultHeight));
+    }
     invalidated_ = true;
 }
 

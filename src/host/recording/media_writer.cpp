@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct MediaWriter::State {
     std::vector<std::int16_t> pendingSamples;  // interleaved, less than one codec frame
     std::int64_t nextSample = 0;
     PacketPtr packet{av_packet_alloc()};
+
+    CodecContextPtr subtitles;
+    AVStream* subtitleStream = nullptr;
+    std::vector<std::uint8_t> subtitleBuffer = std::vector<std::uint8_t>(64 * 1024);
 
     ~State() {
         video.reset();  // its workers stop before the file goes
@@ -91,7 +96,7 @@ struct MediaWriter::State {
         c.sample_fmt = !format.lossless ? AV_SAMPLE_FMT_FLTP : mkv ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_S16P;
         av_channel_layout_default(&c.ch_layout, format.channels);
         c.time_base = AVRational{1, format.sampleRate};
-        if (!format.lossless) c.bit_rate = 128000;
+        if (!format.lossless) c.bit_rate = format.aacBitRate;
         if (file->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         check(avcodec_open2(&c, codec, nullptr), std::string("cannot open the ") + codec->name + " encoder");
         if (c.frame_size > 0) soundFrameSize = c.frame_size;
@@ -106,6 +111,55 @@ struct MediaWriter::State {
         sound->nb_samples = soundFrameSize;
         check(av_channel_layout_copy(&sound->ch_layout, &c.ch_layout), "cannot describe the sound");
         check(av_frame_get_buffer(sound.get(), 0), "cannot make a sound buffer");
+    }
+
+    // The subtitle encoders take their cues as ASS events and style them by
+    // the header's one style; the players draw them in their own.
+    void openSubtitles() {
+        const bool mkv = format.container == Container::Matroska;
+        const AVCodec* codec = findEncoder(mkv ? "webvtt" : "mov_text");
+        subtitles.reset(checkMade(avcodec_alloc_context3(codec)));
+        AVCodecContext& c = *subtitles;
+        c.time_base = AVRational{1, 1000};
+        static constexpr char kAssHeader[] =
+            "[Script Info]\r\nScriptType: v4.00+\r\nPlayResX: 384\r\nPlayResY: 288\r\n\r\n"
+            "[V4+ Styles]\r\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+            "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
+            "Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\r\n"
+            "Style: Default,Arial,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,0\r\n\r\n"
+            "[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+        c.subtitle_header = static_cast<std::uint8_t*>(checkMade(av_mallocz(sizeof kAssHeader)));
+        std::copy_n(kAssHeader, sizeof kAssHeader, reinterpret_cast<char*>(c.subtitle_header));
+        c.subtitle_header_size = sizeof kAssHeader - 1;
+        if (file->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        check(avcodec_open2(&c, codec, nullptr), std::string("cannot open the ") + codec->name + " encoder");
+        subtitleStream = checkMade(avformat_new_stream(file, nullptr));
+        subtitleStream->time_base = c.time_base;
+        check(avcodec_parameters_from_context(subtitleStream->codecpar, &c), "cannot describe the subtitle stream");
+    }
+
+    void writeCaption(std::int64_t fromMs, std::int64_t toMs, const std::string& text) {
+        // ASS: "ReadOrder,Layer,Style,Name,MarginL,MarginR,MarginV,Effect,Text", a line break as \N.
+        std::string event = "0,0,Default,,0,0,0,,";
+        for (const char ch : text) event += ch == '\n' ? std::string("\\N") : std::string(1, ch);
+        AVSubtitleRect rect{};
+        rect.type = SUBTITLE_ASS;
+        rect.ass = event.data();
+        AVSubtitleRect* rects[] = {&rect};
+        AVSubtitle cue{};
+        cue.num_rects = 1;
+        cue.rects = rects;
+        cue.pts = av_rescale_q(fromMs, AVRational{1, 1000}, AV_TIME_BASE_Q);
+        cue.end_display_time = static_cast<std::uint32_t>(toMs - fromMs);
+        const int size = avcodec_encode_subtitle(subtitles.get(), subtitleBuffer.data(),
+                                                 static_cast<int>(subtitleBuffer.size()), &cue);
+        check(size, "cannot encode a caption");
+        av_packet_unref(packet.get());
+        check(av_new_packet(packet.get(), size), "cannot encode a caption");
+        std::copy_n(subtitleBuffer.data(), size, packet->data);
+        packet->pts = packet->dts = fromMs;
+        packet->duration = toMs - fromMs;
+        write(*packet, subtitles->time_base, *subtitleStream);
     }
 
     void write(AVPacket& p, AVRational from, AVStream& stream) {
@@ -178,6 +232,7 @@ MediaWriter::MediaWriter(const std::string& path, const MediaFormat& format) : s
     s.file->max_interleave_delta = 0;
     s.openVideo();
     s.openAudio();
+    if (format.captions) s.openSubtitles();
     check(avio_open(&s.file->pb, url.c_str(), AVIO_FLAG_WRITE), "cannot open the file");
     AVDictionary* options = nullptr;
     if (format.container == Container::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
@@ -199,6 +254,14 @@ void MediaWriter::addSamples(std::span<const std::int16_t> samples) {
     s.pendingSamples.insert(s.pendingSamples.end(), samples.begin(), samples.end());
     const std::size_t frameValues = static_cast<std::size_t>(s.soundFrameSize) * s.format.channels;
     while (s.pendingSamples.size() >= frameValues) s.encodeSoundFrame(s.soundFrameSize);
+}
+
+void MediaWriter::addCaption(double fromSeconds, double toSeconds, const std::string& text) {
+    State& s = *state_;
+    if (!s.subtitles) return;
+    const auto from = static_cast<std::int64_t>(std::llround(fromSeconds * 1000));
+    const auto to = std::max(from + 1, static_cast<std::int64_t>(std::llround(toSeconds * 1000)));
+    s.writeCaption(from, to, text);
 }
 
 void MediaWriter::finish(const std::function<void()>& whileWaiting) {

@@ -24,6 +24,9 @@ struct MediaFormat {
     bool lossless = false;
     int sampleRate = 48000;
     int channels = 1;
+    int aacBitRate = 128'000;  // bits a second of the lossy sound
+    // A subtitle track: WebVTT in Matroska, mov_text (3GPP timed text) in MP4.
+    bool captions = false;
 };
 
 class MediaWriter {
@@ -39,6 +42,8 @@ public:
     void addPicture(ScreenPixels screen, const Palette& palette);
     // Interleaved 16-bit samples, channels of them per sample frame.
     void addSamples(std::span<const std::int16_t> samples);
+    // A cue of the subtitle track, in the order they start; lines by "\n".
+    void addCaption(double fromSeconds, double toSeconds, const std::string& text);
     // Flushes the encoders and completes the file, calling `whileWaiting`
     // now and then; throws std::runtime_error when a write failed (a full
     // disk, say).

@@ -4,15 +4,19 @@
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "host/audio/opl_music.h"
+#include "host/recording/loudness.h"
 #include "host/recording/media_writer.h"
 #include "host/recording/progress_bar.h"
 #include "host/system/output_file.h"
 #include "host/system/standard_output.h"
 #include "host/system/terminal.h"
+#include "host/vm/caption_track.h"
 #include "host/vm/virtual_machine.h"
 #include "intro/intro_sequence.h"
 #include "machine/pc_timing.h"
@@ -51,10 +55,14 @@ std::uint64_t expectedRefreshes(const std::vector<std::uint64_t>& keys) {
 // refresh R + 1 are the ones played while it was up. At a slower picture rate
 // a refresh is handed on only when a picture falls in it; every sample is.
 // The progress line ends with the encoding, before the farewell prints.
+// The samples go as the song made them, or scaled by a gain, or, normalised,
+// replaced one for one by the same run's sound prepared beforehand.
 class RefreshRecorder final : public HeadlessRunObserver {
 public:
-    RefreshRecorder(MediaWriter& writer, ProgressBar& progress, OutputFile& file, FrameRate rate)
-        : writer_(writer), progress_(progress), file_(file), rate_(rate) {}
+    RefreshRecorder(MediaWriter& writer, ProgressBar& progress, OutputFile& file, FrameRate rate, double gainDb,
+                    std::span<const std::int16_t> prepared, std::optional<CaptionCues> captions)
+        : writer_(writer), progress_(progress), file_(file), rate_(rate), gainDb_(gainDb), prepared_(prepared),
+          captions_(std::move(captions)) {}
 
     void runStarting(ScreenView screen) override { screen_.emplace(screen); }
 
@@ -62,13 +70,31 @@ public:
         for (std::uint64_t n = picturesShowing(rate_, refreshes_++); n > 0; --n) {
             writer_.addPicture(screen_->video.pixels, screen_->palette);
         }
-        writer_.addSamples(interleavedStereo);
+        if (captions_) {
+            if (const auto cue = captions_->refresh(screen_->video)) writer_.addCaption(cue->from, cue->to, cue->text);
+        }
+        if (!prepared_.empty()) {
+            if (preparedAt_ + interleavedStereo.size() > prepared_.size()) {
+                throw std::runtime_error("the run's sound came out longer than when it was measured");
+            }
+            writer_.addSamples(prepared_.subspan(preparedAt_, interleavedStereo.size()));
+            preparedAt_ += interleavedStereo.size();
+        } else if (gainDb_ == 0) {
+            writer_.addSamples(interleavedStereo);
+        } else {
+            gained_.resize(interleavedStereo.size());
+            applyGain(interleavedStereo, gainDb_, gained_);
+            writer_.addSamples(gained_);
+        }
         progress_.update(writer_.picturesEncoded());
     }
 
     void runEnding() override {
         if (writer_.picturesWritten() == 0) {
             throw std::runtime_error("nothing to record: the run ended before its first refresh");
+        }
+        if (captions_) {
+            if (const auto cue = captions_->end()) writer_.addCaption(cue->from, cue->to, cue->text);
         }
         writer_.finish([&] { progress_.update(writer_.picturesEncoded()); });
         progress_.finish(writer_.picturesWritten());
@@ -81,6 +107,11 @@ private:
     ProgressBar& progress_;
     OutputFile& file_;
     FrameRate rate_;
+    double gainDb_;
+    std::vector<std::int16_t> gained_;
+    std::span<const std::int16_t> prepared_;
+    std::size_t preparedAt_ = 0;
+    std::optional<CaptionCues> captions_;
     std::optional<ScreenView> screen_;
     std::uint64_t refreshes_ = 0;
 };
@@ -93,6 +124,14 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     HeadlessSettings run = settings;
     run.machine.keys = keyScriptFor(settings);
     run.keysGiven = true;
+    // Normalising needs the whole run's loudness before the first sample is
+    // encoded: the run is deterministic, so a first pass of the sound alone
+    // renders exactly what the recording will hear.
+    std::vector<std::int16_t> prepared;
+    if (record.normalise) {
+        prepared = renderRunSound(run);
+        normalise(prepared, kMusicSampleRate, kWebLoudnessLufs, kWebTruePeakDbtp - kEncoderPeakMarginDb);
+    }
 
     MediaFormat format;
     format.container = container;
@@ -101,6 +140,8 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     format.lossless = record.lossless;
     format.sampleRate = static_cast<int>(kMusicSampleRate);
     format.channels = kChannels;
+    if (record.forWeb) format.aacBitRate = kWebAacBitRate;
+    format.captions = record.captions;
 
     ProgressBar progress(stderr, stderrTerminal(), picturesIn(format.rate, expectedRefreshes(run.machine.keys)),
                          static_cast<double>(format.rate.den) / format.rate.num);
@@ -109,7 +150,10 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     int exitCode = 0;
     try {
         MediaWriter writer(file.handOver(), format);
-        RefreshRecorder recorder(writer, progress, file, format.rate);
+        std::optional<CaptionCues> captions;
+        if (record.captions) captions.emplace(run.machine.keys.empty() ? UINT64_MAX : run.machine.keys[0]);
+        RefreshRecorder recorder(writer, progress, file, format.rate, record.gainDb.value_or(0), prepared,
+                                 std::move(captions));
         exitCode = runHeadless(run, &recorder);
     } catch (const OutputError&) {
         progress.abandon();

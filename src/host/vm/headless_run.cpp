@@ -8,6 +8,7 @@
 #include "host/audio/wav_file.h"
 #include "host/system/end_signals.h"
 #include "host/system/standard_output.h"
+#include "host/vm/caption_track.h"
 #include "host/vm/default_key_script.h"
 #include "host/vm/virtual_machine.h"
 #include "host/vm/virtual_sound.h"
@@ -44,6 +45,7 @@ int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer)
     config.keys = keyScriptFor(settings);
     config.closeRequested = endSignalled;
     refuseAWavTooLong(settings, config.keys);
+    const std::uint64_t firstKey = config.keys.empty() ? UINT64_MAX : config.keys[0];
 
     auto machine = std::make_unique<VirtualMachine>(std::move(config));
     // The song is rendered only when someone listens: it costs more than
@@ -51,7 +53,11 @@ int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer)
     std::unique_ptr<OplMusic> engine;
     std::unique_ptr<VirtualSound> sound;
     std::unique_ptr<WavFile> wav;
-    if (!settings.wavPath.empty() || observer) {
+    std::unique_ptr<CaptionTrack> captions;
+    if (!settings.captionsPath.empty()) {
+        captions = std::make_unique<CaptionTrack>(settings.captionsPath, settings.machine.force, firstKey);
+    }
+    if (!settings.wavPath.empty() || observer || captions) {
         engine = std::make_unique<OplMusic>(OplMusic::Config{settings.music.emulator, kMusicSampleRate, settings.cardPresent});
         sound = std::make_unique<VirtualSound>(*engine);
         if (!settings.wavPath.empty()) {
@@ -59,23 +65,27 @@ int runHeadless(const HeadlessSettings& settings, HeadlessRunObserver* observer)
             sound->addSink(*wav);
         }
         if (observer) sound->addSink(*observer);
+        if (captions) sound->addSink(*captions);
         machine->setTimeListener(sound.get());
     }
     auto music = std::make_unique<VirtualMusicPlayer>(machine->trace(), settings.cardPresent, engine.get());
     auto intro = std::make_unique<IntroSequence>(*machine, *music);
     if (observer) observer->runStarting({machine->videoMemory(), machine->palette()});
+    if (captions) captions->runStarting({machine->videoMemory(), machine->palette()});
     intro->run();
     machine->complete();
     if (wav) wav->complete();
     if (observer) observer->runEnding();
+    if (captions) captions->runEnding();
     std::vector<OutputFile*> outputs = machine->outputs();
     if (wav) outputs.push_back(&wav->output());
+    if (captions) outputs.push_back(captions->outputs()[0]);
     if (observer) {
         for (OutputFile* file : observer->outputs()) outputs.push_back(file);
     }
     // The farewell before the files: a run that cannot print it fails, and a
     // run that fails leaves every name as it was.
-    writeStandardOutput(machine->console().screenText());
+    if (settings.printFarewell) writeStandardOutput(machine->console().screenText());
     commitTogether(outputs);
     return machine->exitCode();
 }

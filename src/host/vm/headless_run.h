@@ -22,6 +22,8 @@ struct HeadlessSettings {
     bool cardPresent = true;
     MusicSettings music;
     std::string wavPath;  // empty: no WAV file
+    std::string captionsPath;  // empty: no WebVTT captions of the pages
+    bool printFarewell = true;  // false: the console's text stays unprinted (a measuring pass)
 };
 
 // The screen as the machine holds it; both stay in place for the whole run.
