@@ -518,6 +518,14 @@ TEST(SongRules, RejectsVoicesThatClashAndKeepsTheOnesThatDoNot) {
          true, "score.txt:19: pattern 0 row 3: the echo starts E-4 while organ E-4 still sounds"},
         {"an echo that answers once the note has ended",
          {{0, 0, 0, "E-4 .. .."}, {0, 2, 0, "=== .. .."}, {0, 3, 1, "E-4 .. .."}}, true, ""},
+        {"an accompaniment struck in unison with the lead on a beat",
+         {{0, 0, 0, "E-4 .. .."}, {0, 4, 3, "E-4 .. .."}}, true,
+         "score.txt:20: pattern 0 row 4: pad E-4 in unison with organ E-4 on a beat"},
+        {"the lead struck on a beat onto the accompaniment's note",
+         {{0, 0, 3, "G-4 .. .."}, {0, 8, 0, "G-4 .. .."}}, true,
+         "score.txt:24: pattern 0 row 8: pad G-4 in unison with organ G-4 on a beat"},
+        {"a unison off the beat passes", {{0, 0, 0, "E-4 .. .."}, {0, 2, 3, "E-4 .. .."}, {0, 3, 3, "=== .. .."}}, true, ""},
+        {"an octave on a beat is no unison", {{0, 0, 0, "E-4 .. .."}, {0, 4, 3, "E-3 .. .."}}, true, ""},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> faults = harmonyFaults(harmonyScore(c.cells, c.withEcho));

@@ -222,6 +222,16 @@ private:
             }
         }
         if (!score_.echo) return;
+        // The lead doubled at the same pitch on a beat reads as one voice
+        // swallowing the other: the accompaniment gives way to the tune.
+        for (const Sounding& l : heard) {
+            if (!strong || l.channel != score_.echo->of) continue;
+            for (const Sounding& s : heard) {
+                if (s.channel != l.channel && s.midi == l.midi && (s.startsHere || l.startsHere)) {
+                    fault(pattern, row, voice(s) + " in unison with " + voice(l) + " on a beat");
+                }
+            }
+        }
         for (const Sounding& e : heard) {
             if (e.channel != score_.echo->channel || !e.startsHere) continue;
             for (const Sounding& l : heard) {
