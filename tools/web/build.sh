@@ -26,7 +26,7 @@ CORE_FOLDERS="intro machine picture effects text"
 # `vexil --headless` for the page's virtual-time mode, and what it stands on.
 HOST_ROOMS="host/system host/pc host/pictures host/audio host/vm"
 # The command line, that reads the page's query.
-HOST_SOURCES="host/command_line.cpp"
+HOST_SOURCES="host/command_line.cpp host/option_table.cpp"
 # The music kit for the worklet's module.
 WORKLET_MUSIC_SOURCES="
 host/audio/module_provider.cpp
