@@ -11,7 +11,7 @@
 #include "host/option_table.h"
 #include "host/desktop/desktop_settings.h"
 #include "host/recording/record_settings.h"
-#include "host/vm/headless_run.h"
+#include "host/vm/headless_settings.h"
 #include "machine/command_tail.h"
 
 namespace vexil::host {
