@@ -2,27 +2,38 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "host/audio/opl_emulator.h"
+
+// The web page prints neither the help nor the manual: its build leaves
+// their texts out (VEXIL_OPTION_DOCS=0), and the page is not the larger for
+// them.
+#ifndef VEXIL_OPTION_DOCS
+#define VEXIL_OPTION_DOCS 1
+#endif
+#if VEXIL_OPTION_DOCS
+#define DOC(text) text
+#else
+#define DOC(text) ""
+#endif
 
 namespace vexil::host {
 
 namespace {
 
-const std::array<OptionSection, 6> kSections = {{
-    {"In a window, with sound (the default). Alt+Enter or F11 switches to full screen\nand back, F12 saves a picture of the screen in the current folder, Pause holds\nthe show until the next key, Ctrl+M mutes or unmutes the music, Ctrl+minus and\nCtrl+plus (or Ctrl+equals) turn it down and up 3 dB; none of them reaches the\nintro. Closing the window, Ctrl+C, SIGTERM, SIGHUP or SIGQUIT hurry the intro\nto its farewell. The window's size, place, full screen, scale, aspect and\nfilter are remembered in $XDG_CONFIG_HOME/vexil/vexil.conf\n(~/.config/vexil/vexil.conf); the options given here win.\n",
-     "In a window",
-     R"roff(These are refused with
+constexpr std::array<OptionSection, 6> kSections = {{
+    {DOC("In a window, with sound (the default). Alt+Enter or F11 switches to full screen\nand back, F12 saves a picture of the screen in the current folder, Pause holds\nthe show until the next key, Ctrl+M mutes or unmutes the music, Ctrl+minus and\nCtrl+plus (or Ctrl+equals) turn it down and up 3 dB; none of them reaches the\nintro. Closing the window, Ctrl+C, SIGTERM, SIGHUP or SIGQUIT hurry the intro\nto its farewell. The window's size, place, full screen, scale, aspect and\nfilter are remembered in $XDG_CONFIG_HOME/vexil/vexil.conf\n(~/.config/vexil/vexil.conf); the options given here win.\n"),
+     DOC("In a window"),
+     DOC(R"roff(These are refused with
 .B \-\-headless
 and
 .BR \-\-record .
-)roff",
-     R"roff()roff",
+)roff"),
+     DOC(R"roff()roff"),
      true},
-    {"As a screen saver: the intro's pages for as long as it runs, silent, without\nthe sound-card check, the closing phase or the farewell, then exit 0:\n",
-     "As a screen saver",
-     R"roff(The intro's running phase, its ten pages looping for as long as the saver
+    {DOC("As a screen saver: the intro's pages for as long as it runs, silent, without\nthe sound-card check, the closing phase or the farewell, then exit 0:\n"),
+     DOC("As a screen saver"),
+     DOC(R"roff(The intro's running phase, its ten pages looping for as long as the saver
 runs, without the sound-card check and silent unless
 .BR \-\-sound .
 The saver ends at once with exit status 0: the closing phase, the end screen
@@ -35,8 +46,8 @@ The options of the window's looks
 and
 .B \-\-volume
 work as in a window; no words for the command tail are taken.
-)roff",
-     R"roff(.PP
+)roff"),
+     DOC(R"roff(.PP
 To use it with XScreenSaver, add the line
 .RS
 .B vexil \-\-root
@@ -51,75 +62,75 @@ The package also installs
 .I /usr/libexec/xscreensaver/vexil
 beside XScreenSaver's own hacks and a desktop entry for screen savers in
 .IR /usr/share/applications/screensavers/ .
-)roff",
+)roff"),
      true},
-    {"In a window and on the virtual machine:\n",
-     "In a window and on the virtual machine",
-     R"roff()roff",
-     R"roff()roff",
+    {DOC("In a window and on the virtual machine:\n"),
+     DOC("In a window and on the virtual machine"),
+     DOC(R"roff()roff"),
+     DOC(R"roff()roff"),
      true},
-    {"On the virtual machine (deterministic, no window, no sound device), with\n--headless or --record; the options below need one of them:\n",
-     "On the virtual machine",
-     R"roff()roff",
-     R"roff()roff",
+    {DOC("On the virtual machine (deterministic, no window, no sound device), with\n--headless or --record; the options below need one of them:\n"),
+     DOC("On the virtual machine"),
+     DOC(R"roff()roff"),
+     DOC(R"roff()roff"),
      true},
-    {"",
-     "Others",
-     R"roff()roff",
-     R"roff()roff",
+    {DOC(""),
+     DOC("Others"),
+     DOC(R"roff()roff"),
+     DOC(R"roff()roff"),
      true},
-    {"",
-     "Ending a run on the virtual machine",
-     R"roff(SIGINT (Ctrl+C), SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and every
+    {DOC(""),
+     DOC("Ending a run on the virtual machine"),
+     DOC(R"roff(SIGINT (Ctrl+C), SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and every
 other signal that would end the program and can be caught press the window's
 close button: the intro hurries to its farewell, every file is completed and
 the program exits normally.
 A second signal ends it at once; the files of the run are then not written.
 Once the files have begun to be renamed into place it waits until all of them
 are, so the names hold either every old file or every new one.
-)roff",
-     R"roff()roff",
+)roff"),
+     DOC(R"roff()roff"),
      false},
 }};
 
-const std::vector<OptionInfo> kOptions = {
+constexpr auto kOptions = std::to_array<OptionInfo>({
     {"fullscreen", "", kInWindow, true, 0,
-     "start in full screen",
-     R"roff(Start in full screen.
-)roff"},
+     DOC("start in full screen"),
+     DOC(R"roff(Start in full screen.
+)roff")},
     {"scale", "MODE", kInWindow | kInSaver, true, 0,
-     "sharp (default: whole-pixel upscale, then smoothed to fit),\nnearest, or integer (whole multiples only)",
-     R"roff(.B sharp
+     DOC("sharp (default: whole-pixel upscale, then smoothed to fit),\nnearest, or integer (whole multiples only)"),
+     DOC(R"roff(.B sharp
 (the default) upscales by a whole factor and smooths only the remaining step,
 so pixels stay crisp at any window size;
 .B nearest
 repeats pixels without any smoothing;
 .B integer
 uses whole multiples only and leaves a black border around them.
-)roff"},
+)roff")},
     {"aspect", "SHAPE", kInWindow | kInSaver, true, 0,
-     "4:3 (default: as on a 4:3 monitor) or square (1:1 pixels)",
-     R"roff(.B 4:3
+     DOC("4:3 (default: as on a 4:3 monitor) or square (1:1 pixels)"),
+     DOC(R"roff(.B 4:3
 (the default) shows the picture as a 4:3 monitor did, each pixel 5 wide and
 6 high; with
 .BR \-\-scale=integer ,
 the whole factors whose ratio comes closest to that.
 .B square
 shows square pixels.
-)roff"},
+)roff")},
     {"render", "PATH", kInWindow | kInSaver, true, 0,
-     "auto (default), gpu (the accelerated renderer) or surface\n(the plain window surface, cheapest without a GPU)",
-     R"roff(.B auto
+     DOC("auto (default), gpu (the accelerated renderer) or surface\n(the plain window surface, cheapest without a GPU)"),
+     DOC(R"roff(.B auto
 (the default) uses the accelerated renderer with vsync when the machine has a
 GPU, and the plain window surface otherwise;
 .B gpu
 and
 .B surface
 choose one.
-)roff"},
+)roff")},
     {"filter", "LOOK", kInWindow | kInSaver, true, 0,
-     "none (default) or crt (scan lines and glow, as on a VGA\nmonitor)",
-     R"roff(.B none
+     DOC("none (default) or crt (scan lines and glow, as on a VGA\nmonitor)"),
+     DOC(R"roff(.B none
 (the default) shows the picture as it is;
 .B crt
 as a VGA monitor showed it: scan lines with dark gaps between them and the
@@ -127,43 +138,43 @@ beam glowing a little along each line.
 A VGA monitor drew mode 13h's 200 lines twice each; in a picture at least 800
 pixels high each of the 400 scan lines has its own gap, in a smaller one each
 doubled pair shows as one line.
-)roff"},
+)roff")},
     {"volume", "DB", kInWindow | kInSaver, true, 0,
-     "the music's level, -60 to +12 dB (default 0: as written)",
-     R"roff(The music's level in dB from the song's own, \-60 to +12 (such as \-6 or
+     DOC("the music's level, -60 to +12 dB (default 0: as written)"),
+     DOC(R"roff(The music's level in dB from the song's own, \-60 to +12 (such as \-6 or
 +3).
 It changes what is heard only: the virtual machine's sound is always the
 song's own.
-)roff"},
+)roff")},
     {"pause-on-focus-loss", "", kInWindow, true, 0,
-     "pause while the window does not have the keyboard focus",
-     R"roff(Pause while the window does not have the keyboard focus, and go on when it has
+     DOC("pause while the window does not have the keyboard focus"),
+     DOC(R"roff(Pause while the window does not have the keyboard focus, and go on when it has
 it again.
 Without it the intro plays on, in a corner of the screen say.
-)roff"},
+)roff")},
     {"no-config", "", kInWindow | kInSaver, true, 0,
-     "neither read nor write the remembered window",
-     R"roff(Neither read nor write the remembered window (see
+     DOC("neither read nor write the remembered window"),
+     DOC(R"roff(Neither read nor write the remembered window (see
 .BR FILES ).
-)roff"},
+)roff")},
     {"stats", "", kInWindow | kInSaver, true, 0,
-     "print refresh, present and audio figures to stderr at exit",
-     R"roff(At exit, print to standard error the intro's refreshes per second, the
+     DOC("print refresh, present and audio figures to stderr at exit"),
+     DOC(R"roff(At exit, print to standard error the intro's refreshes per second, the
 presents per second, the presentation path taken and the audio output's rate,
 buffer size, callbacks and underruns.
-)roff"},
+)roff")},
     {"screensaver", "", kInSaver, false, 1,
-     "the whole screen; a key, a mouse button or a movement of\nthe mouse beyond a few pixels ends it at once",
-     R"roff(Full screen on the display the mouse pointer is on, the pointer hidden.
+     DOC("the whole screen; a key, a mouse button or a movement of\nthe mouse beyond a few pixels ends it at once"),
+     DOC(R"roff(Full screen on the display the mouse pointer is on, the pointer hidden.
 Any key, mouse button or wheel, or a movement of the pointer of more than 10
 pixels from where it stood ends it; the keys of the window
 (F11, Pause, ...) are keys like any other here.
 For a screen locker or an idle timer that runs a program, such as
 .BR "xss\-lock \-\- vexil \-\-screensaver" .
-)roff"},
+)roff")},
     {"window-id", "ID", kInSaver, false, 1,
-     "as an XScreenSaver hack: draw into the X window ID (0x...\nor decimal), take no input, end at once on SIGTERM",
-     R"roff(As an XScreenSaver hack: draw into the X window
+     DOC("as an XScreenSaver hack: draw into the X window ID (0x...\nor decimal), take no input, end at once on SIGTERM"),
+     DOC(R"roff(As an XScreenSaver hack: draw into the X window
 .I ID
 (hexadecimal after 0x, or decimal) of another program, fitted to it by the
 same rules as the window's picture and again whenever its size changes, always
@@ -171,10 +182,10 @@ on its plain surface.
 It takes no input from the window: the program that owns it decides when the
 saver ends, with SIGTERM (or SIGINT, SIGHUP, SIGQUIT), which ends it at once.
 When the window is destroyed under it, it ends too, with exit status 0.
-)roff"},
+)roff")},
     {"root", "", kInSaver, false, 1,
-     "the same in the window XScreenSaver names in\nXSCREENSAVER_WINDOW, or else on the root window",
-     R"roff(The same, in the window XScreenSaver names in
+     DOC("the same in the window XScreenSaver names in\nXSCREENSAVER_WINDOW, or else on the root window"),
+     DOC(R"roff(The same, in the window XScreenSaver names in
 .BR XSCREENSAVER_WINDOW ,
 or on the root window when that is not set: the way XScreenSaver runs its
 hacks.
@@ -182,136 +193,136 @@ hacks.
 with one dash is an option, not a word for the command tail, unless it comes
 after a lone
 .BR \-\- .
-)roff",
-     "--root, -root", R"roff(.BR \-\-root ", " \-root)roff"},
+)roff"),
+     "--root, -root", DOC(R"roff(.BR \-\-root ", " \-root)roff")},
     {"sound", "", kInSaver, false, 1,
-     "play the music too",
-     R"roff(The screen saver plays the music too, if there is an audio output; without
+     DOC("play the music too"),
+     DOC(R"roff(The screen saver plays the music too, if there is an audio output; without
 one it stays silent and says nothing.
-)roff"},
+)roff")},
     {"opl", "NAME", kInWindow | kInSaver | kOnVirtualMachine, false, 2,
-     "the OPL2 emulator: {emulators}",
-     R"roff(The OPL2 emulator the music plays on:
+     DOC("the OPL2 emulator: {emulators}"),
+     DOC(R"roff(The OPL2 emulator the music plays on:
 .B nuked
 (the default),
 .BR dosbox ,
 .B mame
 or
 .BR ken .
-)roff"},
+)roff")},
     {"headless", "", kOnVirtualMachine, false, 3,
-     "run on the virtual machine and print the farewell",
-     R"roff(Run on a deterministic virtual machine in virtual time: no window, no sound
+     DOC("run on the virtual machine and print the farewell"),
+     DOC(R"roff(Run on a deterministic virtual machine in virtual time: no window, no sound
 device; the farewell goes to standard output.
 The options below work only with it or with
 .BR \-\-record .
-)roff"},
+)roff")},
     {"no-card", "", kOnVirtualMachine, true, 3,
-     "the virtual machine has no sound card",
-     R"roff(The virtual machine has no sound card.
-)roff"},
+     DOC("the virtual machine has no sound card"),
+     DOC(R"roff(The virtual machine has no sound card.
+)roff")},
     {"start-tick", "N", kOnVirtualMachine, true, 3,
-     "the virtual clock's tick count at start (0..65535)",
-     R"roff(The virtual clock's tick count at start (0..65535).
-)roff"},
+     DOC("the virtual clock's tick count at start (0..65535)"),
+     DOC(R"roff(The virtual clock's tick count at start (0..65535).
+)roff")},
     {"keys", "R1,R2,...", kOnVirtualMachine, true, 3,
-     "keystrokes at the ends of these refreshes (0: typed ahead)",
-     R"roff(Keystrokes at the ends of these refreshes (0: typed ahead); at least one.
-)roff"},
+     DOC("keystrokes at the ends of these refreshes (0: typed ahead)"),
+     DOC(R"roff(Keystrokes at the ends of these refreshes (0: typed ahead); at least one.
+)roff")},
     {"trace", "FILE", kOnVirtualMachine, true, 3,
-     "write every machine and music call to FILE",
-     R"roff(Write every machine and music call to
+     DOC("write every machine and music call to FILE"),
+     DOC(R"roff(Write every machine and music call to
 .IR FILE .
-)roff"},
+)roff")},
     {"dump", "FILE", kOnVirtualMachine, true, 3,
-     "write the palette and screen of every presented refresh",
-     R"roff(Write the palette and screen of every presented refresh to
+     DOC("write the palette and screen of every presented refresh"),
+     DOC(R"roff(Write the palette and screen of every presented refresh to
 .IR FILE .
-)roff"},
+)roff")},
     {"dump-from", "R", kOnVirtualMachine, true, 3,
-     "dump only refreshes from R on",
-     R"roff(Dump only the refreshes from
+     DOC("dump only refreshes from R on"),
+     DOC(R"roff(Dump only the refreshes from
 .I R
 on; it needs
 .BR \-\-dump .
-)roff"},
+)roff")},
     {"dump-to", "R", kOnVirtualMachine, true, 3,
-     "dump only refreshes up to R",
-     R"roff(Dump only the refreshes up to
+     DOC("dump only refreshes up to R"),
+     DOC(R"roff(Dump only the refreshes up to
 .IR R ;
 it needs
 .BR \-\-dump .
-)roff"},
+)roff")},
     {"wav", "FILE", kOnVirtualMachine, true, 3,
-     "write the music of the whole run to FILE (16-bit PCM WAV)",
-     R"roff(Write the music of the whole run to
+     DOC("write the music of the whole run to FILE (16-bit PCM WAV)"),
+     DOC(R"roff(Write the music of the whole run to
 .I FILE
 as a 16-bit PCM WAV file.
-)roff"},
+)roff")},
     {"captions", "FILE", kOnVirtualMachine, true, 3,
-     "write the typed pages to FILE as WebVTT captions, each\nfrom its first character to its wipe",
-     R"roff(Write the typed pages to
+     DOC("write the typed pages to FILE as WebVTT captions, each\nfrom its first character to its wipe"),
+     DOC(R"roff(Write the typed pages to
 .I FILE
 as WebVTT captions: each page's lines in capitals, with \(lq.\(rq as the
 star it draws, from the refresh its first character appears to its wipe,
 and the end screen's credits last.
-)roff"},
+)roff")},
     {"quit-at", "R", kOnVirtualMachine, true, 3,
-     "press the window's close button when refresh R ends",
-     R"roff(Press the window's close button when refresh
+     DOC("press the window's close button when refresh R ends"),
+     DOC(R"roff(Press the window's close button when refresh
 .I R
 ends.
-)roff"},
+)roff")},
     {"screenshot", "R:FILE", kOnVirtualMachine, true, 3,
-     "write the screen of refresh R to FILE as a PNG",
-     R"roff(Write the screen of refresh
+     DOC("write the screen of refresh R to FILE as a PNG"),
+     DOC(R"roff(Write the screen of refresh
 .I R
 to
 .I FILE
 as a PNG image.
-)roff",
-     "", R"roff(.BI \-\-screenshot= R : FILE)roff"},
+)roff"),
+     "", DOC(R"roff(.BI \-\-screenshot= R : FILE)roff")},
     {"screenshot-size", "WxH", kOnVirtualMachine, true, 3,
-     "the screenshot upscaled in true colour, a whole multiple\nof 320x200 such as 1600x1200 (the video's size), or 4:3\nor 16:9 as for --record-size",
-     R"roff(The screenshot upscaled in true colour to a whole multiple of 320 x 200, such
+     DOC("the screenshot upscaled in true colour, a whole multiple\nof 320x200 such as 1600x1200 (the video's size), or 4:3\nor 16:9 as for --record-size"),
+     DOC(R"roff(The screenshot upscaled in true colour to a whole multiple of 320 x 200, such
 as 1600x1200, or to a 4:3 or 16:9 size as for
 .BR \-\-record\-size .
-)roff"},
+)roff")},
     {"record", "FILE", kOnVirtualMachine, false, 3,
-     "instead of --headless: the run on the virtual machine as a\nvideo with sound, H.264 and AAC in .mp4, or .mkv, made\nfaster than real time",
-     R"roff(Instead of
+     DOC("instead of --headless: the run on the virtual machine as a\nvideo with sound, H.264 and AAC in .mp4, or .mkv, made\nfaster than real time"),
+     DOC(R"roff(Instead of
 .BR \-\-headless :
 render the run on the virtual machine to a video with sound, H.264 and AAC in
 .IR .mp4 ,
 or
 .IR .mkv ,
 faster than real time.
-)roff"},
+)roff")},
     {"record-size", "WxH", kOnVirtualMachine, false, 3,
-     "the video's size: a whole multiple of 320x200 (1600x1200),\nor 4:3 or 16:9 such as 1920x1080 (the picture centred)",
-     R"roff(The video's size: a whole multiple of 320 x 200 (1600x1200 by default), each
+     DOC("the video's size: a whole multiple of 320x200 (1600x1200),\nor 4:3 or 16:9 such as 1920x1080 (the picture centred)"),
+     DOC(R"roff(The video's size: a whole multiple of 320 x 200 (1600x1200 by default), each
 screen pixel a block shown at 4:3; or a 4:3 or 16:9 size with even sides of
 at least 320 x 200, such as 1920x1080, 2560x1440 or 3840x2160, where the 4:3
 picture stands centred between black bars, upscaled by whole pixels and then
 area-averaged to the exact size.
-)roff"},
+)roff")},
     {"record-fps", "RATE", kOnVirtualMachine, false, 3,
-     "pictures a second, up to the display's 70.086 (the\ndefault), such as 60 for video sites",
-     R"roff(Pictures a second, above 0 and at most the display's 70.086 (the default):
+     DOC("pictures a second, up to the display's 70.086 (the\ndefault), such as 60 for video sites"),
+     DOC(R"roff(Pictures a second, above 0 and at most the display's 70.086 (the default):
 a whole number, a decimal such as 59.94, or a fraction such as 60000/1001.
 Each picture shows the refresh on the display at its presentation time; the
 sound is unchanged.
-)roff"},
+)roff")},
     {"record-lossless", "", kOnVirtualMachine, false, 3,
-     "lossless video and sound: FFV1 and FLAC in .mkv, or\nlossless H.264 (RGB) and Apple Lossless in .mp4",
-     R"roff(Lossless video and sound: FFV1 and FLAC in
+     DOC("lossless video and sound: FFV1 and FLAC in .mkv, or\nlossless H.264 (RGB) and Apple Lossless in .mp4"),
+     DOC(R"roff(Lossless video and sound: FFV1 and FLAC in
 .IR .mkv ,
 or lossless H.264 (RGB) and Apple Lossless in
 .IR .mp4 .
-)roff"},
+)roff")},
     {"record-for", "web", kOnVirtualMachine, false, 3,
-     "a video for video sites: 60 pictures a second, 1920x1080,\nthe sound measured and brought to -14 LUFS (at most -1\ndBTP), with captions in it and beside it (FILE.vtt); with\nno --record, to vexil-web.mp4 and vexil-web.vtt",
-     R"roff(A video for video sites: 60 pictures a second, 1920x1080, AAC at 384 kb/s,
+     DOC("a video for video sites: 60 pictures a second, 1920x1080,\nthe sound measured and brought to -14 LUFS (at most -1\ndBTP), with captions in it and beside it (FILE.vtt); with\nno --record, to vexil-web.mp4 and vexil-web.vtt"),
+     DOC(R"roff(A video for video sites: 60 pictures a second, 1920x1080, AAC at 384 kb/s,
 and the sound measured over the whole run and brought to \-14 LUFS
 integrated, with a limiter holding the true peak under \-1 dBTP.
 .BR \-\-record\-fps ,
@@ -328,38 +339,38 @@ the files are
 .I vexil\-web.mp4
 and
 .IR vexil\-web.vtt .
-)roff",
-     "", R"roff(.B \-\-record\-for=web)roff"},
+)roff"),
+     "", DOC(R"roff(.B \-\-record\-for=web)roff")},
     {"record-captions", "", kOnVirtualMachine, false, 3,
-     "the typed pages as the video's subtitle track (WebVTT in\n.mkv, mov_text in .mp4), as --captions has them",
-     R"roff(The typed pages as the video's subtitle track, WebVTT in
+     DOC("the typed pages as the video's subtitle track (WebVTT in\n.mkv, mov_text in .mp4), as --captions has them"),
+     DOC(R"roff(The typed pages as the video's subtitle track, WebVTT in
 .I .mkv
 and mov_text in
 .IR .mp4 ,
 timed as
 .B \-\-captions
 has them.
-)roff"},
+)roff")},
     {"record-gain", "DB", kOnVirtualMachine, false, 3,
-     "the recording's sound this many dB over the song as\nwritten, -60 to +12 (default 0: sample for sample)",
-     R"roff(The recording's sound this many decibels over the song as written, \-60 to
+     DOC("the recording's sound this many dB over the song as\nwritten, -60 to +12 (default 0: sample for sample)"),
+     DOC(R"roff(The recording's sound this many decibels over the song as written, \-60 to
 +12; every sample is scaled, rounded and clamped to 16 bits. By default the
 sound is the run's, sample for sample.
-)roff"},
+)roff")},
     {"force", "", kOnVirtualMachine, false, 3,
-     "let the outputs replace existing files or links (never\nwhat a link points to, nor a folder or device)",
-     R"roff(Let the outputs replace existing files (see
+     DOC("let the outputs replace existing files or links (never\nwhat a link points to, nor a folder or device)"),
+     DOC(R"roff(Let the outputs replace existing files (see
 .BR FILES ).
-)roff"},
+)roff")},
     {"help", "", kInWindow | kInSaver | kOnVirtualMachine, false, 4,
-     "show this help and exit",
-     R"roff(Show the options and exit.
-)roff"},
+     DOC("show this help and exit"),
+     DOC(R"roff(Show the options and exit.
+)roff")},
     {"version", "", kInWindow | kInSaver | kOnVirtualMachine, false, 4,
-     "show the version and exit",
-     R"roff(Show the version and exit.
-)roff"},
-};
+     DOC("show the version and exit"),
+     DOC(R"roff(Show the version and exit.
+)roff")},
+});
 
 constexpr std::string_view kUsageHead =
     "Usage: vexil [OPTION]... [--] [WORD]...\n"
