@@ -36,11 +36,14 @@ constexpr std::size_t kBufferFrames = 1024;
 
 MusicModule benchSong() { return introSong(); }
 
-OplEmulator emulatorOf(const benchmark::State& state) { return static_cast<OplEmulator>(state.range(0)); }
+// The argument is a row of the OPL table, so a new emulator is benchmarked too.
+OplEmulator emulatorOf(const benchmark::State& state) {
+    return host::oplEmulators()[static_cast<std::size_t>(state.range(0))].emulator;
+}
 
 void nameEmulators(benchmark::internal::Benchmark* b) {
     b->ArgName("opl");
-    for (int e = 0; e < 4; ++e) b->Arg(e);
+    for (std::size_t row = 0; row < host::oplEmulators().size(); ++row) b->Arg(static_cast<std::int64_t>(row));
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -187,10 +190,20 @@ double childCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// adplay's name for each emulator (its -e option).
+const char* adplayName(OplEmulator e) {
+    switch (e) {
+        case OplEmulator::Nuked: return "nuked";
+        case OplEmulator::Dosbox: return "woody";
+        case OplEmulator::Mame: return "satoh";
+        case OplEmulator::Ken: return "ken";
+    }
+    return "";
+}
+
 // Debian's adplay playing the song once through to a WAV file; the time is
 // the child's CPU time divided by the seconds of sound it wrote.
 void BM_AdplayToDisk(benchmark::State& state) {
-    static const char* const kNames[] = {"nuked", "woody", "satoh", "ken"};
     if (std::system("command -v adplay >/dev/null 2>&1") != 0) {
         state.SkipWithError("adplay is not installed (apt-get install adplay)");
         return;
@@ -203,7 +216,7 @@ void BM_AdplayToDisk(benchmark::State& state) {
         std::ofstream(hsc, std::ios::binary).write(reinterpret_cast<const char*>(song.data()), song.size());
     }
     const std::string command = std::string("adplay -q -o -O disk -d ") + wav + " -f " + std::to_string(kRate) +
-                                " --16bit --stereo -e " + kNames[state.range(0)] + " " + hsc + " >/dev/null 2>&1";
+                                " --16bit --stereo -e " + adplayName(emulatorOf(state)) + " " + hsc + " >/dev/null 2>&1";
     for (auto _ : state) {
         const double before = childCpuSeconds();
         if (std::system(command.c_str()) != 0) {

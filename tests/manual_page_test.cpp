@@ -42,3 +42,69 @@ TEST(ManualPage, TitleLineHasAnIsoDateAndTheProgramsVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+using vexil::host::OptionInfo;
+using vexil::host::optionTable;
+
+// The OPTIONS section is made from the table of options; the page in the tree
+// is rewritten with `vexil_option_docs manual-page docs/vexil.6`.
+TEST(OptionTable, TheManualPagesOptionsAreTheTables) {
+    const std::string page = vexil::testing::readFile(VEXIL_SOURCE_DIR "/docs/vexil.6");
+    const std::size_t from = page.find(".SH OPTIONS\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = page.find("\n.SH ", from + 1);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(page.substr(from, to + 1 - from), vexil::host::manualOptionsSection())
+        << "run: build/src/vexil_option_docs manual-page docs/vexil.6";
+}
+
+// Every option of the table is the parser's, takes a value exactly when the
+// table gives it an argument, and is in the help, the manual and the
+// completion.
+TEST(OptionTable, TheParserTheHelpTheManualAndTheCompletionAgree) {
+    const std::string help = vexil::host::usageText();
+    const std::string manual = vexil::host::manualOptionsSection();
+    const std::string completion = vexil::host::bashCompletion();
+    for (const OptionInfo& option : optionTable()) {
+        const std::string name = "--" + std::string(option.name);
+        const std::string given = option.takesValue() ? name + "=1" : name;
+        const std::string wrong = option.takesValue() ? name : name + "=1";
+        try {
+            vexil::host::parseCommandLine({given});
+        } catch (const vexil::host::UsageError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.find("unknown option"), std::string::npos) << message;
+            EXPECT_EQ(message.find("needs a value (" + name), std::string::npos) << message;
+            EXPECT_EQ(message.find("takes no value"), std::string::npos) << message;
+        }
+        EXPECT_THROW(vexil::host::parseCommandLine({wrong}), vexil::host::UsageError) << wrong;
+        EXPECT_NE(help.find("  " + name), std::string::npos) << name;
+        std::string roff;
+        for (const char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        if (option.takesValue()) roff += '=';
+        bool tagged = false;  // in the tag line of one of the manual's entries
+        for (std::size_t at = manual.find(".TP\n.B"); at != std::string::npos; at = manual.find(".TP\n.B", at + 1)) {
+            const std::size_t line = at + 4;
+            const std::string tag = manual.substr(line, manual.find('\n', line) - line);
+            tagged = tagged || (tag + ' ').find(" " + roff + (option.takesValue() ? "" : " ")) != std::string::npos;
+        }
+        EXPECT_TRUE(tagged) << name;
+        const std::string word = name + (option.takesValue() ? "=" : "");  // a word of the completion's list
+        EXPECT_TRUE(completion.find(" " + word + " ") != std::string::npos ||
+                    completion.find("\"" + word + " ") != std::string::npos ||
+                    completion.find(" " + word + "\"") != std::string::npos)
+            << name;
+    }
+    EXPECT_THROW(vexil::host::parseCommandLine({"--no-such-option"}), vexil::host::UsageError);
+}
+
+TEST(OptionTable, DashHIsTheHelpUnlessItIsAWord) {
+    EXPECT_TRUE(vexil::host::parseCommandLine({"-h"}).help);
+    const auto words = vexil::host::parseCommandLine({"--", "-h"});
+    EXPECT_FALSE(words.help);
+    EXPECT_EQ(words.words, std::vector<std::string>{"-h"});
+}
+
+}  // namespace

@@ -32,17 +32,6 @@ std::string parsePath(std::string_view name, std::string_view text) {
     return std::string(text);
 }
 
-// "nuked (the default), dosbox, mame, ken"
-std::string oplEmulatorChoices() {
-    std::string choices;
-    for (const OplEmulatorInfo& info : oplEmulators()) {
-        if (!choices.empty()) choices += ", ";
-        choices += info.name;
-        if (info.emulator == kDefaultOplEmulator) choices += " (the default)";
-    }
-    return choices;
-}
-
 OplEmulator parseOplEmulator(std::string_view text) {
     if (const auto emulator = oplEmulatorNamed(text)) return *emulator;
     throw UsageError("bad value for --opl: '" + printable(text) + "' (one of " + oplEmulatorNames() + ")");
@@ -155,83 +144,83 @@ void parseRecordTarget(HostOptions& options, std::string_view text) {
     options.record.forWeb = true;
 }
 
+// What each option of the table does to the settings.
 struct OptionRule {
     std::string_view name;
-    bool takesValue;
     std::function<void(HostOptions&, std::string_view)> apply;
 };
 
 const std::vector<OptionRule>& optionRules() {
     static const std::vector<OptionRule> rules = {
-        {"help", false, [](HostOptions& o, std::string_view) { o.help = true; }},
-        {"version", false, [](HostOptions& o, std::string_view) { o.version = true; }},
-        {"headless", false, [](HostOptions& o, std::string_view) { o.mode = HostMode::Headless; }},
-        {"no-card", false, [](HostOptions& o, std::string_view) { o.headless.cardPresent = false; }},
-        {"start-tick", true,
+        {"help", [](HostOptions& o, std::string_view) { o.help = true; }},
+        {"version", [](HostOptions& o, std::string_view) { o.version = true; }},
+        {"headless", [](HostOptions& o, std::string_view) { o.mode = HostMode::Headless; }},
+        {"no-card", [](HostOptions& o, std::string_view) { o.headless.cardPresent = false; }},
+        {"start-tick",
          [](HostOptions& o, std::string_view v) {
              o.headless.machine.startTick = static_cast<std::uint16_t>(parseNumber("start-tick", v, 65535));
          }},
-        {"keys", true,
+        {"keys",
          [](HostOptions& o, std::string_view v) {
              o.headless.machine.keys = parseKeyList(v);
              o.headless.keysGiven = true;
          }},
-        {"trace", true, [](HostOptions& o, std::string_view v) { o.headless.machine.tracePath = parsePath("trace", v); }},
-        {"dump", true, [](HostOptions& o, std::string_view v) { o.headless.machine.dumpPath = parsePath("dump", v); }},
-        {"wav", true, [](HostOptions& o, std::string_view v) { o.headless.wavPath = parsePath("wav", v); }},
-        {"captions", true,
+        {"trace", [](HostOptions& o, std::string_view v) { o.headless.machine.tracePath = parsePath("trace", v); }},
+        {"dump", [](HostOptions& o, std::string_view v) { o.headless.machine.dumpPath = parsePath("dump", v); }},
+        {"wav", [](HostOptions& o, std::string_view v) { o.headless.wavPath = parsePath("wav", v); }},
+        {"captions",
          [](HostOptions& o, std::string_view v) { o.headless.captionsPath = parsePath("captions", v); }},
-        {"opl", true,
+        {"opl",
          [](HostOptions& o, std::string_view v) {
              o.headless.music.emulator = o.desktop.music.emulator = parseOplEmulator(v);
          }},
-        {"dump-from", true,
+        {"dump-from",
          [](HostOptions& o, std::string_view v) {
              o.headless.machine.dumpFrom = parseNumber("dump-from", v, kMaxRefresh);
          }},
-        {"quit-at", true,
+        {"quit-at",
          [](HostOptions& o, std::string_view v) { o.headless.machine.quitAt = parseNumber("quit-at", v, kMaxRefresh); }},
-        {"dump-to", true,
+        {"dump-to",
          [](HostOptions& o, std::string_view v) { o.headless.machine.dumpTo = parseNumber("dump-to", v, kMaxRefresh); }},
-        {"screenshot", true, parseScreenshot},
-        {"screenshot-size", true,
+        {"screenshot", parseScreenshot},
+        {"screenshot-size",
          [](HostOptions& o, std::string_view v) {
              o.headless.machine.screenshotSize = parseSize("screenshot-size", v);
          }},
-        {"record", true, [](HostOptions& o, std::string_view v) { o.record.path = parsePath("record", v); }},
-        {"record-size", true, [](HostOptions& o, std::string_view v) { o.record.size = parseSize("record-size", v); }},
-        {"record-fps", true, [](HostOptions& o, std::string_view v) { o.record.rate = parseRate(v); }},
-        {"record-lossless", false, [](HostOptions& o, std::string_view) { o.record.lossless = true; }},
-        {"record-for", true, parseRecordTarget},
-        {"record-captions", false, [](HostOptions& o, std::string_view) { o.record.captions = true; }},
-        {"record-gain", true,
+        {"record", [](HostOptions& o, std::string_view v) { o.record.path = parsePath("record", v); }},
+        {"record-size", [](HostOptions& o, std::string_view v) { o.record.size = parseSize("record-size", v); }},
+        {"record-fps", [](HostOptions& o, std::string_view v) { o.record.rate = parseRate(v); }},
+        {"record-lossless", [](HostOptions& o, std::string_view) { o.record.lossless = true; }},
+        {"record-for", parseRecordTarget},
+        {"record-captions", [](HostOptions& o, std::string_view) { o.record.captions = true; }},
+        {"record-gain",
          [](HostOptions& o, std::string_view v) { o.record.gainDb = parseVolume("record-gain", v); }},
-        {"force", false,
+        {"force",
          [](HostOptions& o, std::string_view) {
              o.record.replace = true;
              o.headless.machine.force = true;
          }},
-        {"fullscreen", false, [](HostOptions& o, std::string_view) { o.desktop.window.fullscreen = true; }},
-        {"scale", true,
+        {"fullscreen", [](HostOptions& o, std::string_view) { o.desktop.window.fullscreen = true; }},
+        {"scale",
          [](HostOptions& o, std::string_view v) {
              o.desktop.window.scale = parseChoice("scale", v, kScaleChoices);
          }},
-        {"aspect", true,
+        {"aspect",
          [](HostOptions& o, std::string_view v) {
              o.desktop.window.aspect = parseChoice("aspect", v, kAspectChoices);
          }},
-        {"render", true,
+        {"render",
          [](HostOptions& o, std::string_view v) {
              o.desktop.window.render = parseChoice("render", v, kRenderChoices);
          }},
-        {"filter", true,
+        {"filter",
          [](HostOptions& o, std::string_view v) { o.desktop.window.filter = parseChoice("filter", v, kFilterChoices); }},
-        {"volume", true, [](HostOptions& o, std::string_view v) { o.desktop.volumeDb = parseVolume("volume", v); }},
-        {"pause-on-focus-loss", false, [](HostOptions& o, std::string_view) { o.desktop.pauseOnFocusLoss = true; }},
-        {"no-config", false, [](HostOptions& o, std::string_view) { o.desktop.rememberWindow = false; }},
-        {"stats", false, [](HostOptions& o, std::string_view) { o.desktop.stats = true; }},
-        {"screensaver", false, [](HostOptions& o, std::string_view) { o.desktop.saver.mode = SaverMode::FullScreen; }},
-        {"window-id", true,
+        {"volume", [](HostOptions& o, std::string_view v) { o.desktop.volumeDb = parseVolume("volume", v); }},
+        {"pause-on-focus-loss", [](HostOptions& o, std::string_view) { o.desktop.pauseOnFocusLoss = true; }},
+        {"no-config", [](HostOptions& o, std::string_view) { o.desktop.rememberWindow = false; }},
+        {"stats", [](HostOptions& o, std::string_view) { o.desktop.stats = true; }},
+        {"screensaver", [](HostOptions& o, std::string_view) { o.desktop.saver.mode = SaverMode::FullScreen; }},
+        {"window-id",
          [](HostOptions& o, std::string_view v) {
              o.desktop.saver.mode = SaverMode::InWindow;
              o.desktop.saver.window = parseWindowId(v);
@@ -240,13 +229,32 @@ const std::vector<OptionRule>& optionRules() {
                                   "' (an X window's number, such as 0x1a00007 or 27262983)");
              }
          }},
-        {"root", false, [](HostOptions& o, std::string_view) { o.desktop.saver.mode = SaverMode::InWindow; }},
-        {"sound", false, [](HostOptions& o, std::string_view) { o.desktop.saver.sound = true; }},
+        {"root", [](HostOptions& o, std::string_view) { o.desktop.saver.mode = SaverMode::InWindow; }},
+        {"sound", [](HostOptions& o, std::string_view) { o.desktop.saver.sound = true; }},
     };
     return rules;
 }
 
+// The rule of an option of the table; every option has one.
+const OptionRule& ruleFor(std::string_view name) {
+    const auto& rules = optionRules();
+    const auto rule = std::find_if(rules.begin(), rules.end(), [&](const OptionRule& r) { return r.name == name; });
+    if (rule == rules.end()) throw std::logic_error("the option --" + std::string(name) + " has no rule");
+    return *rule;
+}
+
+// The options given that the host does not take and that say so, in the
+// table's order.
+std::vector<std::string_view> refusedWithout(unsigned host, const std::set<std::string_view>& seen) {
+    std::vector<std::string_view> refused;
+    for (const OptionInfo& option : optionTable()) {
+        if (option.refusedElsewhere && !(option.hosts & host) && seen.count(option.name)) refused.push_back(option.name);
+    }
+    return refused;
+}
+
 const std::string kRootOption = "--root";
+const std::string kHelpOption = "--help";
 
 // The screen saver's options: one way of being one, in a window of the
 // desktop's, and none of the window's choices that it has no use for.
@@ -266,8 +274,10 @@ void checkSaver(HostOptions& options, const std::set<std::string_view>& seen) {
     if (!options.words.empty()) {
         throw UsageError(way + " takes no words for the DOS command line (the screen saver never checks for a sound card)");
     }
-    for (const std::string_view name : {"fullscreen", "pause-on-focus-loss"}) {
-        if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' does not go with " + way);
+    for (const OptionInfo& option : optionTable()) {
+        if ((option.hosts & kInWindow) && !(option.hosts & kInSaver) && seen.count(option.name)) {
+            throw UsageError("option '--" + std::string(option.name) + "' does not go with " + way);
+        }
     }
     if (saver.mode == SaverMode::InWindow && options.desktop.window.render == RenderPath::Gpu) {
         throw UsageError("--render=gpu does not go with " + way + " (a window of another program is drawn on its surface)");
@@ -284,8 +294,12 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
     std::set<std::string_view> seen;
     bool wordsOnly = false;
     for (const std::string& given : args) {
-        // XScreenSaver's hacks have long taken -root with one dash.
-        const std::string& arg = !wordsOnly && given == "-root" ? kRootOption : given;
+        // XScreenSaver's hacks have long taken -root with one dash, and -h
+        // is the help everywhere (a DOS command tail of -h meant nothing).
+        const std::string& arg = wordsOnly         ? given
+                                 : given == "-root" ? kRootOption
+                                 : given == "-h"    ? kHelpOption
+                                                    : given;
         if (wordsOnly || arg.rfind("--", 0) != 0) {
             options.words.push_back(arg);
             continue;
@@ -297,17 +311,16 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         const std::string_view body = std::string_view(arg).substr(2);
         const std::size_t eq = body.find('=');
         const std::string_view name = body.substr(0, eq);
-        const auto& rules = optionRules();
-        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const OptionRule& r) { return r.name == name; });
-        if (rule == rules.end()) throw UsageError("unknown option '--" + printable(name) + "'");
-        if (rule->takesValue && eq == std::string_view::npos) {
+        const OptionInfo* option = optionNamed(name);
+        if (!option) throw UsageError("unknown option '--" + printable(name) + "'");
+        if (option->takesValue() && eq == std::string_view::npos) {
             throw UsageError("option '--" + std::string(name) + "' needs a value (--" + std::string(name) + "=...)");
         }
-        if (!rule->takesValue && eq != std::string_view::npos) {
+        if (!option->takesValue() && eq != std::string_view::npos) {
             throw UsageError("option '--" + std::string(name) + "' takes no value");
         }
-        if (!seen.insert(rule->name).second) throw UsageError("option '--" + std::string(name) + "' given twice");
-        rule->apply(options, eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1));
+        if (!seen.insert(option->name).second) throw UsageError("option '--" + std::string(name) + "' given twice");
+        ruleFor(option->name).apply(options, eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1));
     }
     const VirtualMachineConfig& machine = options.headless.machine;
     if (machine.dumpFrom > machine.dumpTo) throw UsageError("--dump-from is after --dump-to");
@@ -341,19 +354,15 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
     if (!options.record.path.empty()) options.mode = HostMode::Record;
     // The virtual machine's settings would be silently ignored by the desktop.
     if (options.mode == HostMode::Desktop) {
-        for (const std::string_view name : {"no-card", "start-tick", "keys", "trace", "dump", "dump-from", "dump-to", "wav",
-                                           "captions", "quit-at", "screenshot", "screenshot-size"}) {
-            if (seen.count(name)) throw UsageError("option '--" + std::string(name) + "' works only with --headless or --record");
+        for (const std::string_view name : refusedWithout(kInWindow, seen)) {
+            throw UsageError("option '--" + std::string(name) + "' works only with --headless or --record");
         }
     }
     checkSaver(options, seen);
     // And the window's by the virtual machine.
     if (options.mode == HostMode::Headless || options.mode == HostMode::Record) {
-        for (const std::string_view name : {"fullscreen", "scale", "aspect", "render", "filter", "volume",
-                                           "pause-on-focus-loss", "no-config", "stats"}) {
-            if (seen.count(name)) {
-                throw UsageError("option '--" + std::string(name) + "' works only in the window, not with --headless or --record");
-            }
+        for (const std::string_view name : refusedWithout(kOnVirtualMachine, seen)) {
+            throw UsageError("option '--" + std::string(name) + "' works only in the window, not with --headless or --record");
         }
     }
     for (const std::string_view name : {"dump-from", "dump-to"}) {
@@ -379,90 +388,6 @@ CommandTail makeCommandTail(const std::vector<std::string>& words) {
     std::copy(text.begin(), text.end(), tail.text.begin());
     tail.text[text.size()] = 0x0D;
     return tail;
-}
-
-std::string usageText() {
-    return "Usage: vexil [OPTION]... [--] [WORD]...\n"
-           "Plays the VEXIL intro. The words form the DOS command tail: N (or n) as the\n"
-           "first word skips the sound-card check.\n"
-           "\n"
-           "In a window, with sound (the default). Alt+Enter or F11 switches to full screen\n"
-           "and back, F12 saves a picture of the screen in the current folder, Pause holds\n"
-           "the show until the next key, Ctrl+M mutes or unmutes the music, Ctrl+minus and\n"
-           "Ctrl+plus (or Ctrl+equals) turn it down and up 3 dB; none of them reaches the\n"
-           "intro. Closing the window, Ctrl+C, SIGTERM, SIGHUP or SIGQUIT hurry the intro\n"
-           "to its farewell. The window's size, place, full screen, scale, aspect and\n"
-           "filter are remembered in $XDG_CONFIG_HOME/vexil/vexil.conf\n"
-           "(~/.config/vexil/vexil.conf); the options given here win.\n"
-           "  --fullscreen       start in full screen\n"
-           "  --scale=MODE       sharp (default: whole-pixel upscale, then smoothed to fit),\n"
-           "                     nearest, or integer (whole multiples only)\n"
-           "  --aspect=SHAPE     4:3 (default: as on a 4:3 monitor) or square (1:1 pixels)\n"
-           "  --render=PATH      auto (default), gpu (the accelerated renderer) or surface\n"
-           "                     (the plain window surface, cheapest without a GPU)\n"
-           "  --filter=LOOK      none (default) or crt (scan lines and glow, as on a VGA\n"
-           "                     monitor)\n"
-           "  --volume=DB        the music's level, -60 to +12 dB (default 0: as written)\n"
-           "  --pause-on-focus-loss\n"
-           "                     pause while the window does not have the keyboard focus\n"
-           "  --no-config        neither read nor write the remembered window\n"
-           "  --stats            print refresh, present and audio figures to stderr at exit\n"
-           "\n"
-           "As a screen saver: the intro's pages for as long as it runs, silent, without\n"
-           "the sound-card check, the closing phase or the farewell, then exit 0:\n"
-           "  --screensaver      the whole screen; a key, a mouse button or a movement of\n"
-           "                     the mouse beyond a few pixels ends it at once\n"
-           "  --window-id=ID     as an XScreenSaver hack: draw into the X window ID (0x...\n"
-           "                     or decimal), take no input, end at once on SIGTERM\n"
-           "  --root, -root      the same in the window XScreenSaver names in\n"
-           "                     XSCREENSAVER_WINDOW, or else on the root window\n"
-           "  --sound            play the music too\n"
-           "\n"
-           "In a window and on the virtual machine:\n"
-           "  --opl=NAME         the OPL2 emulator: " + oplEmulatorChoices() + "\n"
-           "\n"
-           "On the virtual machine (deterministic, no window, no sound device), with\n"
-           "--headless or --record; the options below need one of them:\n"
-           "  --headless         run on the virtual machine and print the farewell\n"
-           "  --no-card          the virtual machine has no sound card\n"
-           "  --start-tick=N     the virtual clock's tick count at start (0..65535)\n"
-           "  --keys=R1,R2,...   keystrokes at the ends of these refreshes (0: typed ahead)\n"
-           "  --trace=FILE       write every machine and music call to FILE\n"
-           "  --dump=FILE        write the palette and screen of every presented refresh\n"
-           "  --dump-from=R      dump only refreshes from R on\n"
-           "  --dump-to=R        dump only refreshes up to R\n"
-           "  --wav=FILE         write the music of the whole run to FILE (16-bit PCM WAV)\n"
-           "  --captions=FILE    write the typed pages to FILE as WebVTT captions, each\n"
-           "                     from its first character to its wipe\n"
-           "  --quit-at=R        press the window's close button when refresh R ends\n"
-           "  --screenshot=R:FILE\n"
-           "                     write the screen of refresh R to FILE as a PNG\n"
-           "  --screenshot-size=WxH\n"
-           "                     the screenshot upscaled in true colour, a whole multiple\n"
-           "                     of 320x200 such as 1600x1200 (the video's size), or 4:3\n"
-           "                     or 16:9 as for --record-size\n"
-           "  --record=FILE      instead of --headless: the run on the virtual machine as a\n"
-           "                     video with sound, H.264 and AAC in .mp4, or .mkv, made\n"
-           "                     faster than real time\n"
-           "  --record-size=WxH  the video's size: a whole multiple of 320x200 (1600x1200),\n"
-           "                     or 4:3 or 16:9 such as 1920x1080 (the picture centred)\n"
-           "  --record-fps=RATE  pictures a second, up to the display's 70.086 (the\n"
-           "                     default), such as 60 for video sites\n"
-           "  --record-lossless  lossless video and sound: FFV1 and FLAC in .mkv, or\n"
-           "                     lossless H.264 (RGB) and Apple Lossless in .mp4\n"
-           "  --record-for=web   a video for video sites: 60 pictures a second, 1920x1080,\n"
-           "                     the sound measured and brought to -14 LUFS (at most -1\n"
-           "                     dBTP), with captions in it and beside it (FILE.vtt); with\n"
-           "                     no --record, to vexil-web.mp4 and vexil-web.vtt\n"
-           "  --record-captions  the typed pages as the video's subtitle track (WebVTT in\n"
-           "                     .mkv, mov_text in .mp4), as --captions has them\n"
-           "  --record-gain=DB   the recording's sound this many dB over the song as\n"
-           "                     written, -60 to +12 (default 0: sample for sample)\n"
-           "  --force            let the outputs replace existing files or links (never\n"
-           "                     what a link points to, nor a folder or device)\n"
-           "\n"
-           "  --help             show this help and exit\n"
-           "  --version          show the version and exit\n";
 }
 
 }  // namespace vexil::host

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "host/option_table.h"
 #include "host/desktop/desktop_settings.h"
 #include "host/recording/record_settings.h"
-#include "host/vm/headless_run.h"
+#include "host/vm/headless_settings.h"
 #include "machine/command_tail.h"
 
 namespace vexil::host {
@@ -44,8 +45,6 @@ HostOptions parseCommandLine(const std::vector<std::string>& args);
 // One space before each word, as DOS gives words typed with single spaces;
 // cut at 126 characters and closed by a CR.
 CommandTail makeCommandTail(const std::vector<std::string>& words);
-
-std::string usageText();
 
 // The largest refresh number a script may name (the dump stores it in 32 bits).
 inline constexpr std::uint64_t kMaxRefresh = 0xFFFFFFFFu;

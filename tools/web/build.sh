@@ -26,7 +26,7 @@ CORE_FOLDERS="intro machine picture effects text"
 # `vexil --headless` for the page's virtual-time mode, and what it stands on.
 HOST_ROOMS="host/system host/pc host/pictures host/audio host/vm"
 # The command line, that reads the page's query.
-HOST_SOURCES="host/command_line.cpp"
+HOST_SOURCES="host/command_line.cpp host/option_table.cpp"
 # The music kit for the worklet's module.
 WORKLET_MUSIC_SOURCES="
 host/audio/module_provider.cpp
@@ -126,7 +126,7 @@ OBJ=$WORK/obj
 mkdir -p "$OBJ"
 OPT=(-O2)
 CXXWARN=(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers -Werror)
-OUR_FLAGS=(-std=c++20 "${OPT[@]}" -fexceptions "${CXXWARN[@]}" -I"$ROOT/src" -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
+OUR_FLAGS=(-std=c++20 "${OPT[@]}" -fexceptions -DVEXIL_OPTION_DOCS=0 "${CXXWARN[@]}" -I"$ROOT/src" -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
 LIB_CXX_FLAGS=("${OPT[@]}" -fexceptions -w -Dstricmp=strcasecmp -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
 LIB_C_FLAGS=("${OPT[@]}" -w -Dstricmp=strcasecmp -isystem "$INCLUDE" -DHAVE_UNISTD_H)
 # The worklet's module: no exceptions (nothing there throws but allocation,

@@ -1,9 +1,5 @@
 #include "host/desktop/desktop_machine.h"
 
-#include <cstring>
-
-#include "picture/frame_buffer.h"
-
 namespace vexil::host {
 
 double RefreshStats::perSecond() const {
@@ -13,12 +9,14 @@ double RefreshStats::perSecond() const {
 
 DesktopMachine::DesktopMachine(CommandTail tail, MonotonicClock& clock, MonotonicClock::Nanos sinceMidnight,
                                std::function<void()> wake)
-    : tail_(tail), introClock_(clock), grid_(introClock_), bios_(introClock_, sinceMidnight), wake_(std::move(wake)) {}
+    : PcMachine(tail),
+      introClock_(clock),
+      grid_(introClock_),
+      bios_(introClock_, sinceMidnight),
+      wake_(std::move(wake)) {}
 
-void DesktopMachine::setVideoMode(std::uint8_t mode) {
+void DesktopMachine::modeSet(std::uint8_t mode) {
     if (mode == VideoMode::kGraphics320x200) {
-        video_.clear();
-        palette_ = defaultMode13Palette();
         publish();
         if (hurrying()) return;  // no window for a run that is ending anyway
         std::unique_lock lock(mutex_);
@@ -30,7 +28,6 @@ void DesktopMachine::setVideoMode(std::uint8_t mode) {
         lock.lock();
         windowAnswer_.wait(lock, [&] { return windowAnswered_ || hurrying(); });
     } else {
-        console_.clear();
         {
             std::lock_guard lock(mutex_);
             wantWindow_ = false;
@@ -48,14 +45,14 @@ void DesktopMachine::nextRefresh() {
 }
 
 void DesktopMachine::publish() {
-    mailbox_.publish(video_, palette_);
+    mailbox_.publish(screenMemory(), palette());
     wake_();
 }
 
 // What the intro changed without a present (the flash's register 0, the end
 // screen typed straight into VideoMemory) shows from the next refresh on.
 void DesktopMachine::publishIfChanged() {
-    if (mailbox_.publishIfChanged(video_, palette_)) wake_();
+    if (mailbox_.publishIfChanged(screenMemory(), palette())) wake_();
 }
 
 void DesktopMachine::waitRetraceEnd() {
@@ -64,30 +61,17 @@ void DesktopMachine::waitRetraceEnd() {
     publishIfChanged();
 }
 
-void DesktopMachine::present(const FrameBuffer& frame) {
-    std::memcpy(video_.pixels.data(), frame.pixels.data(), kScreenBytes);
-    publish();
-}
-
-void DesktopMachine::setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) {
-    loadDacBlock(palette_, first, count, triples);
-}
-
-void DesktopMachine::setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    loadDacColour(palette_, reg, r, g, b);
-}
-
 bool DesktopMachine::keyWaiting() {
     if (hurrying()) return true;
     std::lock_guard lock(mutex_);
-    return !keys_.empty();
+    return !keyboard().empty();
 }
 
 std::uint16_t DesktopMachine::readKey() {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (!keys_.empty()) return keys_.pop();
+            if (!keyboard().empty()) return keyboard().pop();
         }
         if (hurrying()) return 0x1C0D;  // Enter
         // The screen keeps refreshing while the intro waits.
@@ -95,10 +79,6 @@ std::uint16_t DesktopMachine::readKey() {
         publishIfChanged();
     }
 }
-
-void DesktopMachine::printMessage(const char* text) { console_.writeUntilDollar(text); }
-
-void DesktopMachine::exitToDos(std::uint8_t code) { exitCode_ = code; }
 
 void DesktopMachine::introFinished() {
     {
@@ -111,7 +91,7 @@ void DesktopMachine::introFinished() {
 
 bool DesktopMachine::pushKeystroke(std::uint16_t key) {
     std::lock_guard lock(mutex_);
-    return keys_.push(key);
+    return keyboard().push(key);
 }
 
 void DesktopMachine::hurry() {

@@ -16,10 +16,7 @@
 #include "host/desktop/pausable_clock.h"
 #include "host/desktop/retrace_grid.h"
 #include "host/desktop/screen_mailbox.h"
-#include "host/pc/key_buffer.h"
-#include "host/pc/text_console.h"
-#include "host/pc/vga_palette.h"
-#include "machine/machine_services.h"
+#include "host/pc/pc_machine.h"
 
 namespace vexil::host {
 
@@ -31,7 +28,7 @@ struct RefreshStats {
     double perSecond() const;
 };
 
-class DesktopMachine final : public MachineServices {
+class DesktopMachine final : public PcMachine {
 public:
     // `wake` tells the display thread that something is there for it; it is
     // called from the intro's thread.
@@ -39,20 +36,10 @@ public:
                    std::function<void()> wake);
 
     // --- the intro's thread ---
-    void maskInterrupts() override {}
-    void unmaskInterrupts() override {}
-    const CommandTail& commandTail() override { return tail_; }
-    void setVideoMode(std::uint8_t mode) override;
     void waitRetraceEnd() override;
-    void present(const FrameBuffer& frame) override;
-    void setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) override;
-    void setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) override;
     bool keyWaiting() override;
     std::uint16_t readKey() override;
     std::uint16_t tickCount() override { return bios_.tickCount(); }
-    void printMessage(const char* text) override;
-    void exitToDos(std::uint8_t code) override;
-    VideoMemory& videoMemory() override { return video_; }
     // The intro has returned from run().
     void introFinished();
 
@@ -73,33 +60,27 @@ public:
     bool finished();
     ScreenMailbox& screen() { return mailbox_; }
 
-    // --- after the intro's thread has ended ---
-    const TextConsole& console() const { return console_; }
-    std::uint8_t exitCode() const { return exitCode_; }
+    // --- after the intro's thread has ended: console(), exitCode() ---
     RefreshStats refreshStats() const { return stats_; }
 
 private:
+    void modeSet(std::uint8_t mode) override;
+    void screenWritten() override { publish(); }
     void nextRefresh();
     void publish();
     void publishIfChanged();
 
-    CommandTail tail_;
     PausableClock introClock_;  // before the two laid on it
     RetraceGrid grid_;
     BiosClock bios_;
     std::function<void()> wake_;
-    VideoMemory video_;
-    Palette palette_{};
-    TextConsole console_;
-    std::uint8_t exitCode_ = 0;
     RefreshStats stats_;
 
     ScreenMailbox mailbox_;
 
     std::atomic<bool> hurry_{false};
-    std::mutex mutex_;  // guards what follows
+    std::mutex mutex_;  // guards what follows, and the keyboard buffer the display thread fills
     std::condition_variable windowAnswer_;
-    KeyBuffer keys_;
     bool wantWindow_ = false;
     bool windowAnswered_ = false;
     bool finished_ = false;

@@ -24,8 +24,8 @@ namespace {
 int cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 VideoCodec codecFor(const MediaFormat& format) {
-    if (!format.lossless) return VideoCodec::H264;
-    return format.container == Container::Matroska ? VideoCodec::Ffv1 : VideoCodec::H264Rgb;
+    const ContainerInfo& info = containerInfo(format.container);
+    return format.lossless ? info.losslessVideo : info.video;
 }
 
 }  // namespace
@@ -84,16 +84,13 @@ struct MediaWriter::State {
     }
 
     void openAudio() {
-        // Lossless sound: FLAC in Matroska, Apple Lossless in MP4 (where FFmpeg
-        // still counts FLAC as experimental).
-        const bool mkv = format.container == Container::Matroska;
-        const AVCodec* codec = !format.lossless ? findEncoder("aac")
-                               : mkv            ? findEncoder("flac")
-                                                : findEncoder("alac");
+        const ContainerInfo& info = containerInfo(format.container);
+        const SoundEncoding& encoding = format.lossless ? info.losslessSound : info.sound;
+        const AVCodec* codec = findEncoder(std::string(encoding.encoder).c_str());
         audio.reset(checkMade(avcodec_alloc_context3(codec)));
         AVCodecContext& c = *audio;
         c.sample_rate = format.sampleRate;
-        c.sample_fmt = !format.lossless ? AV_SAMPLE_FMT_FLTP : mkv ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_S16P;
+        c.sample_fmt = av_get_sample_fmt(std::string(encoding.sampleFormat).c_str());
         av_channel_layout_default(&c.ch_layout, format.channels);
         c.time_base = AVRational{1, format.sampleRate};
         if (!format.lossless) c.bit_rate = format.aacBitRate;
@@ -116,8 +113,7 @@ struct MediaWriter::State {
     // The subtitle encoders take their cues as ASS events and style them by
     // the header's one style; the players draw them in their own.
     void openSubtitles() {
-        const bool mkv = format.container == Container::Matroska;
-        const AVCodec* codec = findEncoder(mkv ? "webvtt" : "mov_text");
+        const AVCodec* codec = findEncoder(std::string(containerInfo(format.container).captions).c_str());
         subtitles.reset(checkMade(avcodec_alloc_context3(codec)));
         AVCodecContext& c = *subtitles;
         c.time_base = AVRational{1, 1000};
@@ -223,10 +219,10 @@ MediaWriter::MediaWriter(const std::string& path, const MediaFormat& format) : s
     // Failures come back as error codes and end in one line of ours; the
     // libraries' own chatter (x264's statistics, say) stays out of stderr.
     av_log_set_level(AV_LOG_QUIET);
-    const char* muxer = format.container == Container::Matroska ? "matroska" : "mp4";
+    const std::string muxer(containerInfo(format.container).muxer);
     // "file:" so that a colon in the name is never read as a protocol.
     const std::string url = "file:" + path;
-    check(avformat_alloc_output_context2(&s.file, nullptr, muxer, url.c_str()), "cannot set up the file");
+    check(avformat_alloc_output_context2(&s.file, nullptr, muxer.c_str(), url.c_str()), "cannot set up the file");
     // The video comes in segments, well behind the sound: wait for it rather
     // than write seconds of sound ahead of it.
     s.file->max_interleave_delta = 0;
@@ -235,7 +231,7 @@ MediaWriter::MediaWriter(const std::string& path, const MediaFormat& format) : s
     if (format.captions) s.openSubtitles();
     check(avio_open(&s.file->pb, url.c_str(), AVIO_FLAG_WRITE), "cannot open the file");
     AVDictionary* options = nullptr;
-    if (format.container == Container::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
+    if (containerInfo(format.container).indexFirst) av_dict_set(&options, "movflags", "+faststart", 0);
     const int written = avformat_write_header(s.file, &options);
     av_dict_free(&options);
     check(written, "cannot write the file's header");

@@ -9,11 +9,10 @@
 #include <string>
 
 #include "host/pictures/frame_rate.h"
+#include "host/recording/container_formats.h"
 #include "host/pictures/screen_upscale.h"
 
 namespace vexil::host {
-
-enum class Container { Mp4, Matroska };
 
 struct MediaFormat {
     Container container = Container::Mp4;

@@ -1,7 +1,6 @@
 #include "host/recording/record_run.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <span>
@@ -28,14 +27,8 @@ namespace {
 constexpr int kChannels = 2;  // the song comes as interleaved stereo
 
 Container containerFor(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.rfind('/');
-    std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".mp4" || extension == ".m4v") return Container::Mp4;
-    if (extension == ".mkv") return Container::Matroska;
-    throw OutputError(path, "name the file .mp4 or .mkv to record to it");
+    if (const auto container = containerForPath(path)) return *container;
+    throw OutputError(path, "name the file " + containerExtensions() + " to record to it");
 }
 
 // What the script will make of the run, for the progress bar only: the

@@ -5,26 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "host/audio/music_settings.h"
 #include "host/audio/sample_sink.h"
 #include "host/pc/vga_palette.h"
 #include "host/system/output_file.h"
-#include "host/vm/virtual_machine_config.h"
+#include "host/vm/headless_settings.h"
 #include "machine/video_memory.h"
 
 namespace vexil::host {
-
-struct HeadlessSettings {
-    VirtualMachineConfig machine;
-    // False: machine.keys is replaced by the default key script for the
-    // tail, start tick and card.
-    bool keysGiven = false;
-    bool cardPresent = true;
-    MusicSettings music;
-    std::string wavPath;  // empty: no WAV file
-    std::string captionsPath;  // empty: no WebVTT captions of the pages
-    bool printFarewell = true;  // false: the console's text stays unprinted (a measuring pass)
-};
 
 // The screen as the machine holds it; both stay in place for the whole run.
 struct ScreenView {

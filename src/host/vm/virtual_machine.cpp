@@ -1,12 +1,8 @@
 #include "host/vm/virtual_machine.h"
 
-#include <cstring>
-
-#include "picture/frame_buffer.h"
-
 namespace vexil::host {
 
-VirtualMachine::VirtualMachine(VirtualMachineConfig config) : config_(std::move(config)) {
+VirtualMachine::VirtualMachine(VirtualMachineConfig config) : PcMachine(config.tail), config_(std::move(config)) {
     if (!config_.tracePath.empty()) trace_.open(config_.tracePath, config_.force);
     if (!config_.dumpPath.empty()) dump_ = std::make_unique<OutputFile>(config_.dumpPath, config_.force);
     if (!config_.screenshotPath.empty()) {
@@ -40,7 +36,7 @@ constexpr std::uint16_t kHurryKey = 0x011B;  // Esc
 
 void VirtualMachine::deliverKeys() {
     while (nextKey_ < config_.keys.size() && config_.keys[nextKey_] <= refresh_) {
-        keyboard_.push(kEnterKey);  // the intro never looks at the value
+        keyboard().push(kEnterKey);  // the intro never looks at the value
         ++nextKey_;
     }
 }
@@ -52,7 +48,9 @@ void VirtualMachine::advanceRefresh() {
     if (hurrying_) return;
     // A refresh without a present shows what stands in video memory: the
     // flash, or the end screen while the farewell waits for a key.
-    if (screenshot_ && mode_ == VideoMode::kGraphics320x200) screenshot_->offer(refresh_, video_, palette_);
+    if (screenshot_ && videoMode() == VideoMode::kGraphics320x200) {
+        screenshot_->offer(refresh_, screenMemory(), palette());
+    }
     ++refresh_;
     if (listener_) listener_->refreshEnded(refresh_);
     deliverKeys();
@@ -66,8 +64,8 @@ void VirtualMachine::writeDumpRecord() {
     const std::uint8_t header[4] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8),
                                     static_cast<std::uint8_t>(r >> 16), static_cast<std::uint8_t>(r >> 24)};
     dump_->write(header, sizeof header);
-    dump_->write(palette_.data(), palette_.size());
-    dump_->write(video_.pixels.data(), video_.pixels.size());
+    dump_->write(palette().data(), palette().size());
+    dump_->write(screenMemory().pixels.data(), screenMemory().pixels.size());
 }
 
 void VirtualMachine::maskInterrupts() { trace_.line("MachineServices::maskInterrupts"); }
@@ -75,30 +73,21 @@ void VirtualMachine::maskInterrupts() { trace_.line("MachineServices::maskInterr
 void VirtualMachine::unmaskInterrupts() { trace_.line("MachineServices::unmaskInterrupts"); }
 
 const CommandTail& VirtualMachine::commandTail() {
-    trace_.line("MachineServices::commandTail %u", config_.tail.length);
-    return config_.tail;
+    const CommandTail& tail = PcMachine::commandTail();
+    trace_.line("MachineServices::commandTail %u", tail.length);
+    return tail;
 }
 
-void VirtualMachine::setVideoMode(std::uint8_t mode) {
-    trace_.line("MachineServices::setVideoMode %u", mode);
-    mode_ = mode;
-    if (mode == VideoMode::kGraphics320x200) {
-        video_.clear();
-        palette_ = defaultMode13Palette();
-    } else {
-        console_.clear();
-    }
-}
+void VirtualMachine::modeSet(std::uint8_t mode) { trace_.line("MachineServices::setVideoMode %u", mode); }
 
 void VirtualMachine::waitRetraceEnd() {
     advanceRefresh();
     trace_.line("MachineServices::waitRetraceEnd %llu", static_cast<unsigned long long>(refresh_));
 }
 
-void VirtualMachine::present(const FrameBuffer& frame) {
-    std::memcpy(video_.pixels.data(), frame.pixels.data(), kScreenBytes);
-    if (trace_.enabled()) trace_.line("MachineServices::present crc=%08x", crc32Of(video_.pixels));
-    if (screenshot_) screenshot_->offer(refresh_, video_, palette_);
+void VirtualMachine::screenWritten() {
+    if (trace_.enabled()) trace_.line("MachineServices::present crc=%08x", crc32Of(screenMemory().pixels));
+    if (screenshot_) screenshot_->offer(refresh_, screenMemory(), palette());
     writeDumpRecord();
 }
 
@@ -107,16 +96,16 @@ void VirtualMachine::setDacBlock(std::uint8_t first, std::uint16_t count, const 
     if (trace_.enabled()) {
         trace_.line("MachineServices::setDacBlock %u %u crc=%08x", first, count, crc32Of({triples, bytes}));
     }
-    loadDacBlock(palette_, first, count, triples);
+    PcMachine::setDacBlock(first, count, triples);
 }
 
 void VirtualMachine::setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     trace_.line("MachineServices::setDacColour %u %u %u %u", reg, r, g, b);
-    loadDacColour(palette_, reg, r, g, b);
+    PcMachine::setDacColour(reg, r, g, b);
 }
 
 bool VirtualMachine::keyWaiting() {
-    const bool waiting = hurrying_ || !keyboard_.empty();
+    const bool waiting = hurrying_ || !keyboard().empty();
     trace_.line("MachineServices::keyWaiting %d", waiting ? 1 : 0);
     // With the script used up and no close button to come, the running phase
     // would go on for ever.
@@ -129,19 +118,20 @@ bool VirtualMachine::keyWaiting() {
 
 std::uint16_t VirtualMachine::readKey() {
     trace_.line("MachineServices::readKey");
-    if (hurrying_) return keyboard_.empty() ? kHurryKey : keyboard_.pop();
-    if (keyboard_.empty()) {
+    KeyBuffer& keys = keyboard();
+    if (hurrying_) return keys.empty() ? kHurryKey : keys.pop();
+    if (keys.empty()) {
         writeDumpRecord();  // the screen the intro leaves up while it waits
-        while (keyboard_.empty() && !hurrying_) {
+        while (keys.empty() && !hurrying_) {
             if (nextKey_ == config_.keys.size()) {
                 throw KeyScriptExhausted("the intro waits for a keystroke at refresh " + std::to_string(refresh_) +
                                          " but --keys has no more (add a refresh number to --keys)");
             }
             advanceRefresh();
         }
-        if (keyboard_.empty()) return kHurryKey;
+        if (keys.empty()) return kHurryKey;
     }
-    return keyboard_.pop();
+    return keys.pop();
 }
 
 std::uint16_t VirtualMachine::tickCount() {
@@ -150,18 +140,16 @@ std::uint16_t VirtualMachine::tickCount() {
     return ticks;
 }
 
-void VirtualMachine::printMessage(const char* text) {
-    const std::size_t n = console_.writeUntilDollar(text);
+void VirtualMachine::messagePrinted(const char* text, std::size_t bytes) {
     if (trace_.enabled()) {
-        trace_.line("MachineServices::printMessage %zu crc=%08x", n,
-                    crc32Of({reinterpret_cast<const std::uint8_t*>(text), n}));
+        trace_.line("MachineServices::printMessage %zu crc=%08x", bytes,
+                    crc32Of({reinterpret_cast<const std::uint8_t*>(text), bytes}));
     }
 }
 
 void VirtualMachine::exitToDos(std::uint8_t code) {
     trace_.line("MachineServices::exitToDos %u", code);
-    exited_ = true;
-    exitCode_ = code;
+    PcMachine::exitToDos(code);
 }
 
 bool VirtualMusicPlayer::detect() {

@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "host/audio/music_state.h"
-#include "host/pc/key_buffer.h"
-#include "host/pc/text_console.h"
-#include "host/pc/vga_palette.h"
+#include "host/pc/pc_machine.h"
 #include "host/vm/screenshot.h"
 #include "host/vm/trace_log.h"
 #include "host/vm/virtual_machine_config.h"
-#include "machine/machine_services.h"
 #include "machine/music_player.h"
 #include "machine/pc_timing.h"
 
@@ -35,7 +32,8 @@ public:
     virtual void refreshEnded(std::uint64_t refresh) = 0;
 };
 
-class VirtualMachine final : public MachineServices {
+// The PC paced by virtual time, with every call to it in the trace.
+class VirtualMachine final : public PcMachine {
 public:
     // Throws OutputError when a trace, dump or screenshot file cannot be made.
     explicit VirtualMachine(VirtualMachineConfig config);
@@ -44,17 +42,13 @@ public:
     void maskInterrupts() override;
     void unmaskInterrupts() override;
     const CommandTail& commandTail() override;
-    void setVideoMode(std::uint8_t mode) override;
     void waitRetraceEnd() override;
-    void present(const FrameBuffer& frame) override;
     void setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* triples) override;
     void setDacColour(std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) override;
     bool keyWaiting() override;
     std::uint16_t readKey() override;
     std::uint16_t tickCount() override;
-    void printMessage(const char* text) override;
     void exitToDos(std::uint8_t code) override;
-    VideoMemory& videoMemory() override { return video_; }
 
     void setTimeListener(VirtualTimeListener* listener) { listener_ = listener; }
     TraceLog& trace() { return trace_; }
@@ -69,33 +63,24 @@ public:
     void finish();
 
     std::uint64_t refresh() const { return refresh_; }
-    const Palette& palette() const { return palette_; }
-    const TextConsole& console() const { return console_; }
-    std::uint8_t videoMode() const { return mode_; }
-    bool exited() const { return exited_; }
     bool hurrying() const { return hurrying_; }
-    std::uint8_t exitCode() const { return exitCode_; }
 
 private:
+    void modeSet(std::uint8_t mode) override;
+    void screenWritten() override;
+    void messagePrinted(const char* text, std::size_t bytes) override;
     void advanceRefresh();
     void deliverKeys();
     void writeDumpRecord();
 
     VirtualMachineConfig config_;
-    VideoMemory video_;
-    Palette palette_{};
-    TextConsole console_;
-    KeyBuffer keyboard_;
     TraceLog trace_;
     std::unique_ptr<OutputFile> dump_;
     std::optional<Screenshot> screenshot_;
     VirtualTimeListener* listener_ = nullptr;
     std::size_t nextKey_ = 0;
     std::uint64_t refresh_ = 0;
-    std::uint8_t mode_ = VideoMode::kText80x25;
     bool hurrying_ = false;
-    bool exited_ = false;
-    std::uint8_t exitCode_ = 0;
 };
 
 // The music kit's states, as the intro sees them, and each call in the
