@@ -235,7 +235,7 @@ private:
         for (const Sounding& e : heard) {
             if (e.channel != score_.echo->channel || !e.startsHere) continue;
             for (const Sounding& l : heard) {
-                if (l.channel == score_.echo->of && l.midi == e.midi) {
+                if (l.channel == score_.echo->of) {
                     fault(pattern, row, "the echo starts " + noteName(e.midi) + " while " + voice(l) + " still sounds");
                 }
             }

@@ -4,7 +4,7 @@
 // semitone above the lower's pitch class, at any distance), no major
 // seventh in close position (exactly 11 semitones) on a strong row or
 // struck against a held note, and no echo that starts while the channel it
-// answers still sounds the same note, nor a voice struck on a beat at the
+// answers still sounds a note (held or ringing out), nor a voice struck on a beat at the
 // very pitch of the lead (or the lead struck onto it). Every channel counts, the drums'
 // pitched bodies too; only voices made of feedback noise have no pitch.
 //
