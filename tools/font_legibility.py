@@ -48,6 +48,12 @@ def widen(v):
     return (v << 2) | (v >> 4)
 
 
+def without_balls(glyphs):
+    """The shapes alone: a reader tells the teal ball from the grey strokes by
+    its colour, an engine does not, so the glyphs are also read without it."""
+    return {ch: [[0 if 2 <= v <= 7 else v for v in row] for row in g] for ch, g in glyphs.items()}
+
+
 def read_font(directory):
     names = {c: c for c in ALPHABET}
     names["."] = "star"
@@ -211,6 +217,7 @@ def main():
     parser.add_argument("--trials", type=int, default=40, help="specimens per glyph (40)")
     parser.add_argument("--seed", type=int, default=12, help="seed of the random company (12)")
     parser.add_argument("--keep", help="write the pictures read into this folder")
+    parser.add_argument("--pages-only", action="store_true", help="read the pages and the number, not single glyphs")
     args = parser.parse_args()
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
@@ -220,16 +227,19 @@ def main():
         sys.exit("font_legibility: %s" % e)
     pages, end = intro_texts()
     texts = ["\n".join(p) for p in pages + end]
-    ours, plain = font_cell(glyphs), plain_cell()
-    results = {}
-    for label, draw in (("font", ours), ("plain", plain)):
+    drawings = (("font", font_cell(glyphs)), ("font without balls", font_cell(without_balls(glyphs))),
+                ("plain", plain_cell()))
+    for label, draw in drawings:
         pictures = [(set_lines(p, draw), t) for p, t in zip(pages + end, texts)]
-        results[label] = (pages_score(pictures, args.keep, label),
-                          pages_score([(binarised(i), t) for i, t in pictures], args.keep, label + "-bin"))
-    print("pages and end screen, characters read: font %.1f%% (binarised %.1f%%), plain %.1f%% (binarised %.1f%%)"
-          % (results["font"][0], results["font"][1], results["plain"][0], results["plain"][1]))
+        tag = label.replace(" ", "-")
+        shown = pages_score(pictures, args.keep, tag)
+        flat = pages_score([(binarised(i), t) for i, t in pictures], args.keep, tag + "-bin")
+        print("pages and end screen, characters read, %s: %.1f%% (binarised %.1f%%)" % (label, shown, flat))
+    print("telephone number on the first page: %s" % telephone_check(pages[0], font_cell(glyphs)))
+    if args.pages_only:
+        return
     for company, own_kind in (("its own kind", True), ("letters and digits", False)):
-        for label, draw in (("font", ours), ("plain", plain)):
+        for label, draw in drawings:
             single = single_glyph(draw, args.trials, args.seed, own_kind)
             mean = sum(single.values()) / len(single)
             worst = sorted(single.items(), key=lambda kv: kv[1])[:8]
@@ -237,6 +247,14 @@ def main():
                 company, label, mean, "".join(c for c, v in single.items() if v < 80) or "none",
                 " ".join("%s %.0f%%" % kv for kv in worst)))
 
+
+def telephone_check(page, draw):
+    """The board's number is the one line a caller must read exactly: its
+    digits as the engine reads the line alone, beside the digits it holds."""
+    line = next(l for l in page if sum(c.isdigit() for c in l) >= 7)
+    want = "".join(c for c in line if c.isdigit())
+    got = "".join(c for c in ocr(set_lines([line], draw)) if c.isalnum())
+    return "%s (%s, wanted %s)" % ("read exactly" if got == want else "MISREAD", got or "nothing", want)
 
 if __name__ == "__main__":
     main()

@@ -31,7 +31,8 @@ libavutil-dev
 
 # Testing adds: the test and benchmark frameworks, a virtual X server for the
 # desktop tests, clang and its sanitizer runtimes for the fuzzers, valgrind,
-# sox for the song's spectrogram, and what checks the Debian package.
+# sox for the song's spectrogram, what checks the Debian package, and the
+# OCR engine and imaging library the font's legibility tool reads it with.
 TEST_PACKAGES="
 libgtest-dev
 libgmock-dev
@@ -46,6 +47,8 @@ valgrind
 sox
 lintian
 appstream
+tesseract-ocr
+python3-pil
 "
 
 # The web page adds its compiler, a browser and what drives it.

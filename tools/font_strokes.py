@@ -1,0 +1,370 @@
+#!/usr/bin/env python3
+"""Draws the font's glyphs from their strokes with the one pen and the one light.
+
+Each grid in data/font/ carries, in its header, the strokes its glyph is
+written with: one to three lines of centre-line points, which the tool joins
+into a smooth path (a Catmull-Rom curve; '|' makes a corner) and sweeps with
+the one broad nib the whole set is written with. Where the nib crosses the
+path the stroke is thick, where it runs along it the stroke is thin; a point's
+third number is the pen's pressure (1 = the full nib), which thins a loose
+stroke end to a hairline. The ink is then shaded with the one light: across
+every stroke from the lit edge (above, left) to the bright core and down to
+the dark shadowed edge, highlights only on the thickest parts, and the ball
+sprite set at the glyph's place with a free pixel round it (or set into the
+stroke where the header says "# ball set").
+
+Header lines the tool reads (the build reads only the grid):
+    # stroke x,y[,p] x,y[,p] ... [| x,y ...]   one pen stroke, in pixels:
+                                              (0,0) the cell's top left
+    # ball set                                the ball sits inside the ink
+    # clear r,c ...  /  # fill r,c ...        pixels taken from / added to
+                                              the ink before shading
+    # set r,c=v ...                           a finished pixel set by hand
+
+    tools/font_strokes.py --draw data/font NAME...   redraw these grids
+    tools/font_strokes.py --draw data/font           redraw every glyph
+    tools/font_strokes.py --preview data/font OUT.png [ZOOM]   every grid, large
+
+The result is the grid the build checks against the font's rules
+(tools/font_rules.h); the style and its rules are in docs/font.md.
+"""
+import math
+import os
+import sys
+
+W, H = 14, 15
+BALL = ["..77.", "76547", "65337", "7224.", ".77.."]
+ORDER = "abcdefghijklmnopqrstuvwxyz1234567890"
+
+# The ball's top-left corner per glyph, as the strip's layout places it.
+BALL_AT = {
+    "a": (5, 10), "b": (1, 3), "c": (9, 7), "d": (1, 7), "e": (9, 4), "f": (9, 4), "g": (9, 4),
+    "h": (5, 3), "i": (2, 5), "j": (3, 5), "k": (7, 6), "l": (5, 5), "m": (7, 9), "n": (4, 9),
+    "o": (5, 7), "p": (7, 11), "q": (4, 5), "r": (4, 11), "s": (8, 4), "t": (1, 7), "u": (5, 5),
+    "v": (4, 3), "w": (2, 3), "x": (1, 7), "y": (10, 9), "z": (2, 4), "1": (5, 7), "2": (2, 5),
+    "3": (1, 3), "4": (6, 2), "5": (4, 9), "6": (7, 4), "7": (3, 4), "8": (5, 10), "9": (3, 9),
+    "0": (5, 6),
+}
+# The 8's strokes pass over its ball.
+BEHIND = {"8"}
+
+# The pen: a broad nib held at 30 degrees above the horizontal, 4.6 pixels
+# long and 1.4 thick, so an upright stroke comes out 4 to 5 pixels wide, a
+# level one 2 to 3, and the rising diagonal (along the nib) 1 to 2.
+NIB_ANGLE = math.radians(27)
+NIB_LENGTH = 4.8
+NIB_THICKNESS = 1.0
+UX, UY = math.cos(NIB_ANGLE), -math.sin(NIB_ANGLE)
+VX, VY = -UY, UX
+
+# The light falls from above left. A stroke's edge that faces it is grey 11,
+# one that faces away (below, right) the dark 9, one side-on 10; inside, 12
+# and the 13 core; a hairline is all core, so the thin parts read as bright
+# metal on black, not as grey scratches. Highlights 14 (and one 15) only on
+# the core where a stroke is thickest, or 4 pixels thick in the polished band
+# across the cap height that catches the light.
+LIT_EDGE, SIDE_EDGE, SHADOW_EDGE = 11, 10, 9
+BAND = (5, 6)
+BAND_ROW = 5
+
+
+def catmull(points, steps):
+    """Points along a smooth path through points (x, y, p)."""
+    out = []
+    n = len(points)
+    if n == 1:
+        return list(points)
+    for i in range(n - 1):
+        p0 = points[max(i - 1, 0)]
+        p1, p2 = points[i], points[i + 1]
+        p3 = points[min(i + 2, n - 1)]
+        length = math.hypot(p2[0] - p1[0], p2[1] - p1[1])
+        k = max(2, int(length * steps))
+        for j in range(k):
+            t = j / k
+            t2, t3 = t * t, t * t * t
+            pt = []
+            for a in range(2):
+                pt.append(0.5 * ((2 * p1[a]) + (-p0[a] + p2[a]) * t + (2 * p0[a] - 5 * p1[a] + 4 * p2[a] - p3[a]) * t2
+                                 + (-p0[a] + 3 * p1[a] - 3 * p2[a] + p3[a]) * t3))
+            pt.append(p1[2] + (p2[2] - p1[2]) * t)
+            out.append(tuple(pt))
+    out.append(points[-1])
+    return out
+
+
+def parse_stroke(text):
+    runs, run = [], []
+    for token in text.split():
+        if token == "|":
+            runs.append(run)
+            run = [run[-1]]
+            continue
+        nums = [float(v) for v in token.split(",")]
+        if len(nums) == 2:
+            nums.append(1.0)
+        run.append(tuple(nums))
+    runs.append(run)
+    return runs
+
+
+def sweep(strokes, sub=3):
+    """Pixels the nib covers at least half of, swept along every stroke."""
+    cover = [[0] * W for _ in range(H)]
+    hit = set()
+    for runs in strokes:
+        for run in runs:
+            for x, y, p in catmull(run, 12):
+                # The pen lifts: below half pressure the nib's mark shrinks
+                # fast, so a loose end comes to a 1-pixel hairline.
+                size = p if p >= 0.5 else 2 * p * p
+                a = NIB_LENGTH * size / 2
+                b = NIB_THICKNESS * min(1.0, 0.5 + size * 0.5) / 2
+                reach = a + b + 1
+                for sy in range(int((y - reach) * sub), int((y + reach) * sub) + 1):
+                    qy = (sy + 0.5) / sub
+                    if qy < 0 or qy >= H:
+                        continue
+                    for sx in range(int((x - reach) * sub), int((x + reach) * sub) + 1):
+                        qx = (sx + 0.5) / sub
+                        if qx < 0 or qx >= W or (sx, sy) in hit:
+                            continue
+                        dx, dy = qx - x, qy - y
+                        if abs(dx * UX + dy * UY) <= a and abs(dx * VX + dy * VY) <= b:
+                            hit.add((sx, sy))
+    for sx, sy in hit:
+        cover[sy // sub][sx // sub] += 1
+    return [[cover[r][c] * 2 >= sub * sub for c in range(W)] for r in range(H)]
+
+
+HAIRLINE_PRESSURE = 0.3
+
+
+def sharpen(ink, strokes):
+    """A loose end drawn at hairline pressure comes to a point: the pixel the
+    stroke ends in, and nothing of the stroke beside or ahead of it."""
+    for runs in strokes:
+        ends = []
+        first, last = catmull(runs[0], 12), catmull(runs[-1], 12)
+        ends.append((first[0], first[min(6, len(first) - 1)]))
+        ends.append((last[-1], last[max(-7, -len(last))]))
+        for (x, y, p), (bx, by, _) in ends:
+            if p > HAIRLINE_PRESSURE:
+                continue
+            dx, dy = x - bx, y - by
+            length = math.hypot(dx, dy) or 1
+            dx, dy = dx / length, dy / length
+            tr, tc = min(max(int(y), 1), H - 1), min(max(int(x), 0), W - 1)
+            for r in range(tr - 2, tr + 3):
+                for c in range(tc - 2, tc + 3):
+                    if (r, c) == (tr, tc) or not (0 <= r < H and 0 <= c < W):
+                        continue
+                    if (c - tc) * dx + (r - tr) * dy >= -0.01:
+                        ink[r][c] = False
+            ink[tr][tc] = True
+
+
+def ball_cells(name):
+    out = {}
+    if name not in BALL_AT:
+        return out
+    bc, br = BALL_AT[name]
+    for i in range(5):
+        for j in range(5):
+            ch = BALL[i][j]
+            if ch != "." and br + i <= 14 and bc + j <= 12:
+                out[(br + i, bc + j)] = ch
+    return out
+
+
+def run_length(ink, r, c, dr, dc):
+    n = 1
+    for sign in (1, -1):
+        k = 1
+        while 0 <= r + sign * k * dr < H and 0 <= c + sign * k * dc < W and ink[r + sign * k * dr][c + sign * k * dc]:
+            n += 1
+            k += 1
+    return n
+
+
+def width_at(ink, r, c):
+    """A stroke's width at a pixel: its shortest run of ink across, level,
+    upright or diagonal (the build measures it the same way)."""
+    level = min(run_length(ink, r, c, 0, 1), run_length(ink, r, c, 1, 0))
+    # A diagonal step is 1.4 pixels long.
+    slanted = min(run_length(ink, r, c, 1, 1), run_length(ink, r, c, 1, -1))
+    return min(level, (slanted * 99 + 35) // 70)
+
+
+def glint_place(ink, r, c):
+    """Where a highlight may go: inside a stroke 4 pixels thick, or a bar 3
+    deep and 5 long."""
+    inside = all(0 <= r + dr < H and 0 <= c + dc < W and ink[r + dr][c + dc]
+                 for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+    return inside and (width_at(ink, r, c) >= 4 or (run_length(ink, r, c, 1, 0) >= 3 and run_length(ink, r, c, 0, 1) >= 5))
+
+
+def shade(name, ink, ball, ball_set):
+    """The one light on the ink: across every stroke, by a pixel's depth in it
+    (its distance to the nearest empty pixel) against the stroke's depth
+    there, and by which way its nearest outside faces."""
+    grid = [["."] * W for _ in range(H)]
+    for (r, c) in ball:
+        for dr in (-1, 0, 1):
+            for dc in (-1, 0, 1):
+                rr, cc = r + dr, c + dc
+                if (not ball_set and name not in BEHIND and 0 <= rr < H and 0 <= cc < W and
+                        (rr, cc) not in ball):
+                    ink[rr][cc] = False
+        if name not in BEHIND:
+            ink[r][c] = False
+    pixels = [(r, c) for r in range(H) for c in range(W) if ink[r][c]]
+    empty = [(r, c) for r in range(-1, H + 1) for c in range(-1, W + 1)
+             if not (0 <= r < H and 0 <= c < W and ink[r][c])]
+    depth, facing = {}, {}
+    for r, c in pixels:
+        best = min((er - r) ** 2 + (ec - c) ** 2 for er, ec in empty)
+        near = [(er - r, ec - c) for er, ec in empty if (er - r) ** 2 + (ec - c) ** 2 == best]
+        depth[(r, c)] = math.sqrt(best)
+        # Towards the light (up and left) is positive.
+        facing[(r, c)] = -sum(dr + dc for dr, dc in near) / (len(near) * math.sqrt(2 * best))
+    values, ridge = {}, {}
+    for r, c in pixels:
+        ridge[(r, c)] = max(depth.get((r + dr, c + dc), 0) for dr in range(-2, 3) for dc in range(-2, 3)
+                            if (r + dr, c + dc) in depth and abs(dr) + abs(dc) <= 2)
+    for r, c in pixels:
+        d, top, f = depth[(r, c)], ridge[(r, c)], facing[(r, c)]
+        if top < 1.4:
+            # One or two pixels across: a bright hairline, its shadowed side
+            # a step darker when it has one.
+            v = 13 if f > -0.3 or top < 1.1 and d == 1 and not any(
+                (r + dr, c + dc) in depth for dr, dc in ((1, 0), (0, 1))) else 11
+        elif d < 1.2:
+            v = LIT_EDGE if f > 0.35 else SHADOW_EDGE if f < -0.35 else SIDE_EDGE
+        elif d >= top - 0.3:
+            v = 13
+        else:
+            v = 12
+        if r in BAND:
+            v = min(v + 1, 13)
+        values[(r, c)] = v
+    # A dark pixel that no brighter one touches (the corner of two thin
+    # strokes, the tip of a bevel) would fade out on black: it takes 11.
+    for (r, c), v in list(values.items()):
+        if v <= 10 and not any(values.get((r + dr, c + dc), 0) >= 11 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
+            values[(r, c)] = 11
+    # A hairline's last pixel catches the light like the rest of it.
+    for (r, c), v in list(values.items()):
+        around = [(r + dr, c + dc) in values for dr, dc in
+                  ((-1, -1), (-1, 0), (-1, 1), (0, 1), (1, 1), (1, 0), (1, -1), (0, -1))]
+        runs = sum(1 for i in range(8) if around[i] and not around[i - 1])
+        level = (r, c - 1) not in values and (r, c + 1) not in values
+        upright = (r - 1, c) not in values and (r + 1, c) not in values
+        if 1 <= sum(around) <= 3 and runs == 1 and (level or upright):
+            values[(r, c)] = max(v, 12)
+    # The glint: 15 on the core of the thickest part (4 pixels across or a
+    # bar 3 deep and 5 long) nearest the band across the cap height, 14 on
+    # its neighbours along the stroke.
+    hot = [(r, c) for (r, c), v in values.items() if v == 13 and glint_place(ink, r, c)]
+    hot.sort(key=lambda h: (-min(width_at(ink, *h), 5), abs(h[0] - BAND_ROW), h[1]))
+    if hot:
+        r, c = hot[0]
+        values[(r, c)] = 15
+        for q in ((r - 1, c), (r + 1, c), (r, c - 1), (r, c + 1)):
+            if q in values and values[q] == 13 and q in hot[:12] and sum(v >= 14 for v in values.values()) < 3:
+                values[q] = 14
+    for (r, c), v in values.items():
+        grid[r][c] = v
+    for (r, c), ch in ball.items():
+        if name in BEHIND and ink[r][c]:
+            continue
+        grid[r][c] = ch
+    return grid
+
+
+def parse_cells(text):
+    cells = []
+    for token in text.split():
+        r, c = token.split("=")[0].split(",")
+        cells.append((int(r), int(c), token.split("=")[1] if "=" in token else None))
+    return cells
+
+
+def draw(directory, name):
+    path = os.path.join(directory, name + ".txt")
+    head = [line.rstrip("\n") for line in open(path) if line.startswith("#")]
+    strokes, ball_set, clear, fill, sets = [], False, [], [], []
+    for line in head:
+        words = line[1:].strip()
+        if words.startswith("stroke "):
+            strokes.append(parse_stroke(words[7:]))
+        elif words == "ball set":
+            ball_set = True
+        elif words.startswith("clear "):
+            clear += parse_cells(words[6:])
+        elif words.startswith("fill "):
+            fill += parse_cells(words[5:])
+        elif words.startswith("set "):
+            sets += parse_cells(words[4:])
+    if not strokes:
+        return False
+    ink = sweep(strokes)
+    sharpen(ink, strokes)
+    ink[0] = [False] * W
+    # Column 13 is the gap to the next glyph; the U's foot alone flicks into it.
+    for r in range(H):
+        ink[r][13] = ink[r][13] and name == "u"
+    for r, c, _ in fill:
+        ink[r][c] = True
+    for r, c, _ in clear:
+        ink[r][c] = False
+    grid = shade(name, ink, ball_cells(name), ball_set)
+    for r, c, v in sets:
+        grid[r][c] = "." if v == "." else int(v, 16)
+    rows = ["".join("." if v == "." else ("%x" % v if isinstance(v, int) else v) for v in row) for row in grid]
+    with open(path, "w") as f:
+        f.write("\n".join(head + rows) + "\n")
+    return True
+
+
+COLOURS = {2: (12, 44, 40), 3: (8, 40, 40), 4: (8, 28, 36), 5: (4, 24, 32), 6: (0, 4, 28), 7: (0, 8, 24),
+           8: (4, 4, 4), 9: (12, 12, 12), 10: (20, 20, 20), 11: (28, 28, 28), 12: (36, 36, 36),
+           13: (44, 44, 44), 14: (52, 52, 52), 15: (60, 60, 60)}
+
+
+def read_rows(path):
+    return [line.rstrip("\n") for line in open(path) if line.strip() and not line.startswith("#")]
+
+
+def preview(directory, out, zoom=8, balls=True):
+    from PIL import Image
+    names = list(ORDER) + ["star"]
+    cols = 13
+    img = Image.new("RGB", (cols * 16 * zoom, ((len(names) + cols - 1) // cols) * 17 * zoom), (0, 0, 0))
+    px = img.load()
+    for k, name in enumerate(names):
+        rows = read_rows(os.path.join(directory, name + ".txt"))
+        x0, y0 = (k % cols) * 16 * zoom, (k // cols) * 17 * zoom
+        for r, row in enumerate(rows):
+            for c, ch in enumerate(row):
+                v = 0 if ch == "." else int(ch, 16)
+                if not balls and 2 <= v <= 7:
+                    v = 0
+                rgb = tuple((x << 2) | (x >> 4) for x in COLOURS[v]) if v else (0, 0, 0)
+                for y in range(zoom):
+                    for x in range(zoom):
+                        px[x0 + c * zoom + x, y0 + r * zoom + y] = rgb
+    img.save(out)
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    if args[:1] == ["--draw"] and len(args) >= 2:
+        names = args[2:] or list(ORDER)
+        for glyph in names:
+            if not draw(args[1], glyph):
+                sys.exit("font_strokes: %s.txt has no '# stroke' line" % glyph)
+    elif args[:1] == ["--preview"] and len(args) in (3, 4):
+        preview(args[1], args[2], int(args[3]) if len(args) == 4 else 8)
+    else:
+        sys.exit(__doc__)
