@@ -187,7 +187,7 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
                  for (int c = 1; c <= 11; ++c) g[r][c] = g[r][c] >= '8' ? '.' : g[r][c];
              }
          },
-         3, "stroke pixels; a letter or digit carries 64.."},
+         3, "stroke pixels; a letter or digit carries 58.."},
         {"too thin everywhere",
          [](Rows& g) {
              for (auto& row : g) {

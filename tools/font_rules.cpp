@@ -82,9 +82,14 @@ bool isTip(const Grid& g, int r, int c) {
     return inked >= 1 && inked <= 3 && starts == 1 && oneAcross;
 }
 
-// The glyphs written as one closed stroke, which have no loose end.
+// The glyphs whose strokes all close on themselves or on another stroke, so
+// that they have no loose end: the round O, 0 and 8, and the B and the D,
+// whose bowls run back into the stem at square corners.
 bool closedGlyph(int cell) {
-    return cell == Charset::position('o') || cell == Charset::position('0') || cell == Charset::position('8');
+    for (const char ch : {'o', '0', '8', 'b', 'd'}) {
+        if (cell == Charset::position(static_cast<std::uint8_t>(ch))) return true;
+    }
+    return false;
 }
 
 bool inGrownBall(const GlyphPlacement& p, int r, int c) {

@@ -41,7 +41,7 @@ extern const std::array<const char*, Font::kCells> kGlyphFiles;
 // pixels (greys 8..15), so no glyph looks bolder than its neighbours (a
 // closed round letter with 4-pixel sides needs about 100); the widest two
 // may carry up to kWideInkMost.
-inline constexpr int kInkLeast = 64;
+inline constexpr int kInkLeast = 58;
 inline constexpr int kInkMost = 104;
 inline constexpr int kWideInkMost = 112;
 

@@ -51,8 +51,8 @@ BEHIND = {"8"}
 # The pen: a broad nib held at 30 degrees above the horizontal, 4.6 pixels
 # long and 1.4 thick, so an upright stroke comes out 4 to 5 pixels wide, a
 # level one 2 to 3, and the rising diagonal (along the nib) 1 to 2.
-NIB_ANGLE = math.radians(27)
-NIB_LENGTH = 4.8
+NIB_ANGLE = math.radians(20)
+NIB_LENGTH = 4.4
 NIB_THICKNESS = 1.0
 UX, UY = math.cos(NIB_ANGLE), -math.sin(NIB_ANGLE)
 VX, VY = -UY, UX
@@ -219,32 +219,38 @@ def shade(name, ink, ball, ball_set):
         if name not in BEHIND:
             ink[r][c] = False
     pixels = [(r, c) for r in range(H) for c in range(W) if ink[r][c]]
-    empty = [(r, c) for r in range(-1, H + 1) for c in range(-1, W + 1)
-             if not (0 <= r < H and 0 <= c < W and ink[r][c])]
-    depth, facing = {}, {}
+
+    def inked(r, c):
+        return 0 <= r < H and 0 <= c < W and ink[r][c]
+
+    def kind(r, c):
+        """'lit', 'side' or 'shadow' for a pixel on the stroke's edge (its
+        empty neighbours above or left face the light, below or right face
+        away), 'inside' for one with ink all round."""
+        lit = not inked(r - 1, c) or not inked(r, c - 1)
+        dark = not inked(r + 1, c) or not inked(r, c + 1)
+        return "side" if lit and dark else "lit" if lit else "shadow" if dark else "inside"
+
+    values = {}
     for r, c in pixels:
-        best = min((er - r) ** 2 + (ec - c) ** 2 for er, ec in empty)
-        near = [(er - r, ec - c) for er, ec in empty if (er - r) ** 2 + (ec - c) ** 2 == best]
-        depth[(r, c)] = math.sqrt(best)
-        # Towards the light (up and left) is positive.
-        facing[(r, c)] = -sum(dr + dc for dr, dc in near) / (len(near) * math.sqrt(2 * best))
-    values, ridge = {}, {}
-    for r, c in pixels:
-        ridge[(r, c)] = max(depth.get((r + dr, c + dc), 0) for dr in range(-2, 3) for dc in range(-2, 3)
-                            if (r + dr, c + dc) in depth and abs(dr) + abs(dc) <= 2)
-    for r, c in pixels:
-        d, top, f = depth[(r, c)], ridge[(r, c)], facing[(r, c)]
-        if top < 1.4:
-            # One or two pixels across: a bright hairline, its shadowed side
-            # a step darker when it has one.
-            v = 13 if f > -0.3 or top < 1.1 and d == 1 and not any(
-                (r + dr, c + dc) in depth for dr, dc in ((1, 0), (0, 1))) else 11
-        elif d < 1.2:
-            v = LIT_EDGE if f > 0.35 else SHADOW_EDGE if f < -0.35 else SIDE_EDGE
-        elif d >= top - 0.3:
+        across = run_length(ink, r, c, 0, 1)
+        down = run_length(ink, r, c, 1, 0)
+        k = kind(r, c)
+        if across == 1 or down == 1:
+            # A hairline is all core, bright metal on black.
             v = 13
+        elif across == 2 or down == 2:
+            # Two pixels across: the lit one core-bright, the other a step down.
+            v = 13 if (down == 2 and not inked(r - 1, c)) or (across == 2 and not inked(r, c - 1)) else 11
+        elif k != "inside":
+            v = {"lit": LIT_EDGE, "side": SIDE_EDGE, "shadow": SHADOW_EDGE}[k]
         else:
-            v = 12
+            # The core, a step darker where it meets the shadowed edge of a
+            # stroke four or more across.
+            v = 13
+            for (dr, dc) in ((0, 1), (1, 0)):
+                if kind(r + dr, c + dc) == "shadow" and inked(r - dr, c - dc) and kind(r - dr, c - dc) == "inside":
+                    v = 12
         if r in BAND:
             v = min(v + 1, 13)
         values[(r, c)] = v
