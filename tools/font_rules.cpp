@@ -256,9 +256,10 @@ private:
         const int ink = strokePixels(g_);
         const bool wide = cell_ == Charset::position('m') || cell_ == Charset::position('w');
         const int most = wide ? kWideInkMost : kInkMost;
-        if (ink < kInkLeast || ink > most) {
+        const int least = cell_ == Charset::position('1') ? kNarrowInkLeast : kInkLeast;
+        if (ink < least || ink > most) {
             fail(p_.inkTop, std::to_string(ink) + " stroke pixels; a letter or digit carries " +
-                                std::to_string(kInkLeast) + ".." + std::to_string(most) +
+                                std::to_string(least) + ".." + std::to_string(most) +
                                 " so that none looks lighter or bolder than the rest");
         }
     }

@@ -40,10 +40,12 @@ extern const std::array<const char*, Font::kCells> kGlyphFiles;
 // Every letter and digit but the M and the W carries this many stroke
 // pixels (greys 8..15), so no glyph looks bolder than its neighbours (a
 // closed round letter with 4-pixel sides needs about 100); the widest two
-// may carry up to kWideInkMost.
+// may carry up to kWideInkMost, the 1, one stem and a flag, as little as
+// kNarrowInkLeast.
 inline constexpr int kInkLeast = 58;
 inline constexpr int kInkMost = 104;
 inline constexpr int kWideInkMost = 112;
+inline constexpr int kNarrowInkLeast = 44;
 
 // The broad pen's thick parts: a letter's thickest stroke is at least this
 // many pixels across and never more than kThickestMost.

@@ -31,8 +31,9 @@ libavutil-dev
 
 # Testing adds: the test and benchmark frameworks, a virtual X server for the
 # desktop tests, clang and its sanitizer runtimes for the fuzzers, valgrind,
-# sox for the song's spectrogram, what checks the Debian package, and the
-# OCR engine and imaging library the font's legibility tool reads it with.
+# sox for the song's spectrogram, what checks the Debian package, the OCR
+# engine and imaging library the font's legibility tool reads it with, and
+# ImageMagick, whose import takes the window's picture for the README.
 TEST_PACKAGES="
 libgtest-dev
 libgmock-dev
@@ -49,6 +50,7 @@ lintian
 appstream
 tesseract-ocr
 python3-pil
+imagemagick
 "
 
 # The web page adds its compiler, a browser and what drives it.
