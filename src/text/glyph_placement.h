@@ -33,7 +33,7 @@ inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {0, 12, 1, 14, 5, 10, 0, 0, false},    // a
     {0, 11, 1, 14, 1, 3, 0, 0, false},     // b
     {0, 12, 1, 14, 9, 7, 0, 0, false},     // c (ball cut by column 13)
-    {0, 12, 1, 14, 1, 7, 0, 0, false},     // d
+    {0, 11, 1, 14, 1, 7, 0, 0, false},     // d
     {0, 12, 1, 14, 9, 4, 0, 0, false},     // e (cut)
     {0, 12, 1, 14, 9, 4, 0, 0, false},     // f (cut)
     {0, 12, 1, 14, 9, 4, 0, 0, false},     // g (cut)
