@@ -11,7 +11,7 @@ stroke end to a hairline. The ink is then shaded with the one light: across
 every stroke from the lit edge (above, left) to the bright core and down to
 the dark shadowed edge, highlights only on the thickest parts, and the ball
 sprite set at the glyph's place with a free pixel round it (or set into the
-stroke where the header says "# ball set").
+stroke where the header says "# ball set"). docs/font.md gives the style.
 
 Header lines the tool reads (the build reads only the grid):
     # stroke x,y[,p] x,y[,p] ... [| x,y ...]   one pen stroke, in pixels:
@@ -48,9 +48,9 @@ BALL_AT = {
 # The 8's strokes pass over its ball.
 BEHIND = {"8"}
 
-# The pen: a broad nib held at 30 degrees above the horizontal, 4.6 pixels
-# long and 1.4 thick, so an upright stroke comes out 4 to 5 pixels wide, a
-# level one 2 to 3, and the rising diagonal (along the nib) 1 to 2.
+# The pen: a broad nib held at 20 degrees above the level, 4.4 pixels long
+# and 1 thick, so an upright stroke comes out 4 pixels wide, a falling
+# diagonal 4 to 5, a level one 2, and a rising diagonal (along the nib) 1 to 2.
 NIB_ANGLE = math.radians(20)
 NIB_LENGTH = 4.4
 NIB_THICKNESS = 1.0
@@ -58,11 +58,12 @@ UX, UY = math.cos(NIB_ANGLE), -math.sin(NIB_ANGLE)
 VX, VY = -UY, UX
 
 # The light falls from above left. A stroke's edge that faces it is grey 11,
-# one that faces away (below, right) the dark 9, one side-on 10; inside, 12
-# and the 13 core; a hairline is all core, so the thin parts read as bright
-# metal on black, not as grey scratches. Highlights 14 (and one 15) only on
-# the core where a stroke is thickest, or 4 pixels thick in the polished band
-# across the cap height that catches the light.
+# one that faces away (below, right) the dark 9, one side-on 10; inside, the
+# 13 core, 12 beside the shadowed edge of a stroke 4 or more across; a
+# hairline is all core and a 2-pixel stroke 13 over 11, so the thin parts
+# read as bright metal on black, not as grey scratches. The rows of the
+# polished band across the cap height are a grey brighter, and the glint
+# (15 with up to two 14s) sits on the thickest part nearest its top row.
 LIT_EDGE, SIDE_EDGE, SHADOW_EDGE = 11, 10, 9
 BAND = (5, 6)
 BAND_ROW = 5
@@ -205,9 +206,9 @@ def glint_place(ink, r, c):
 
 
 def shade(name, ink, ball, ball_set):
-    """The one light on the ink: across every stroke, by a pixel's depth in it
-    (its distance to the nearest empty pixel) against the stroke's depth
-    there, and by which way its nearest outside faces."""
+    """The one light on the ink: the ball's free pixel cleared, then every
+    stroke pixel shaded by the stroke's width there and by which of its sides
+    face the light."""
     grid = [["."] * W for _ in range(H)]
     for (r, c) in ball:
         for dr in (-1, 0, 1):
