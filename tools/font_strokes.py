@@ -67,6 +67,8 @@ VX, VY = -UY, UX
 LIT_EDGE, SIDE_EDGE, SHADOW_EDGE = 11, 10, 9
 BAND = (5, 6)
 BAND_ROW = 5
+# Where the light comes from: above, a little from the left.
+LIGHT = (-0.45, -0.89)
 
 
 def catmull(points, steps):
@@ -165,6 +167,22 @@ def sharpen(ink, strokes):
             ink[tr][tc] = True
 
 
+def smooth(ink):
+    """The nib's mark on the pixel grid leaves notches, an empty pixel with
+    ink on three of its four sides, that the light would pick out as a
+    ragged edge: they are filled, so an edge runs straight or steps
+    evenly (never so far that a stroke grows past 5 pixels)."""
+    notches = [(r, c) for r in range(1, H) for c in range(W - 1) if not ink[r][c] and
+               sum(1 for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                   if 0 <= r + dr < H and 0 <= c + dc < W and ink[r + dr][c + dc]) >= 3]
+    for r, c in notches:
+        ink[r][c] = True
+        # Never so far that a stroke grows past the nib's 5 pixels.
+        if any(all(ink[y][x] for y in range(r0, r0 + 6) for x in range(c0, c0 + 6))
+               for r0 in range(max(0, r - 5), min(r, H - 6) + 1) for c0 in range(max(0, c - 5), min(c, W - 6) + 1)):
+            ink[r][c] = False
+
+
 def ball_cells(name):
     out = {}
     if name not in BALL_AT:
@@ -207,8 +225,15 @@ def glint_place(ink, r, c):
 
 def shade(name, ink, ball, ball_set):
     """The one light on the ink: the ball's free pixel cleared, then every
-    stroke pixel shaded by the stroke's width there and by which of its sides
-    face the light."""
+    stroke pixel shaded by how deep inside the stroke it lies and by which
+    way the stroke's surface faces there.
+
+    The surface's facing is taken from the ink blurred over about a pixel
+    and a half, so it turns smoothly along a curve or a diagonal instead of
+    flickering with the pixel steps; the depth is the distance to the
+    nearest empty pixel. Every stroke of one width therefore gets the same
+    run of greys across it: a 4-pixel upright 11 13 12 9, a 2-pixel one
+    13 11, a hairline 13."""
     grid = [["."] * W for _ in range(H)]
     for (r, c) in ball:
         for dr in (-1, 0, 1):
@@ -224,51 +249,61 @@ def shade(name, ink, ball, ball_set):
     def inked(r, c):
         return 0 <= r < H and 0 <= c < W and ink[r][c]
 
-    def kind(r, c):
-        """'lit', 'side' or 'shadow' for a pixel on the stroke's edge (its
-        empty neighbours above or left face the light, below or right face
-        away), 'inside' for one with ink all round."""
-        lit = not inked(r - 1, c) or not inked(r, c - 1)
-        dark = not inked(r + 1, c) or not inked(r, c + 1)
-        return "side" if lit and dark else "lit" if lit else "shadow" if dark else "inside"
+    # The ink blurred, for the surface's facing.
+    weights = {}
+    for dr in range(-2, 3):
+        for dc in range(-2, 3):
+            weights[(dr, dc)] = math.exp(-(dr * dr + dc * dc) / (2 * 1.1 * 1.1))
+
+    def blurred(r, c):
+        return sum(w for (dr, dc), w in weights.items() if inked(r + dr, c + dc))
+
+    def facing(r, c):
+        """How much the surface at (r, c) faces the light (above, a little
+        left): +1 full on, -1 full away."""
+        gx = blurred(r, c + 1) - blurred(r, c - 1)
+        gy = blurred(r + 1, c) - blurred(r - 1, c)
+        # The outward normal points where the ink falls off.
+        nx, ny = -gx, -gy
+        n = math.hypot(nx, ny)
+        if n < 1e-6:
+            return 0.0
+        return (nx * LIGHT[0] + ny * LIGHT[1]) / n
+
+    def edge(r, c):
+        return not all(inked(r + dr, c + dc) for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+
+    def thin(r, c):
+        """Two pixels across or less here: no inside pixel next to it."""
+        return not any(inked(r + dr, c + dc) and not edge(r + dr, c + dc)
+                       for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)))
 
     values = {}
     for r, c in pixels:
-        across = run_length(ink, r, c, 0, 1)
-        down = run_length(ink, r, c, 1, 0)
-        k = kind(r, c)
-        if across == 1 or down == 1:
-            # A hairline is all core, bright metal on black.
-            v = 13
-        elif across == 2 or down == 2:
-            # Two pixels across: the lit one core-bright, the other a step down.
-            v = 13 if (down == 2 and not inked(r - 1, c)) or (across == 2 and not inked(r, c - 1)) else 11
-        elif k != "inside":
-            v = {"lit": LIT_EDGE, "side": SIDE_EDGE, "shadow": SHADOW_EDGE}[k]
+        if edge(r, c):
+            f = facing(r, c)
+            if thin(r, c):
+                # A thin stroke has no core: its lit side is the bright
+                # metal, its shadowed side a step down, so it still reads.
+                v = 13 if f > -0.25 else 12
+            else:
+                # Only the sides turned full away from the light (the
+                # underside, the lower right) go down to the dark edge.
+                v = LIT_EDGE if f > -0.2 else SHADOW_EDGE if f < -0.7 else SIDE_EDGE
         else:
-            # The core, a step darker where it meets the shadowed edge of a
-            # stroke four or more across.
             v = 13
-            for (dr, dc) in ((0, 1), (1, 0)):
-                if kind(r + dr, c + dc) == "shadow" and inked(r - dr, c - dc) and kind(r - dr, c - dc) == "inside":
+            # A step darker beside the shadowed edge of a broad stroke.
+            for dr, dc in ((0, 1), (1, 0), (1, 1)):
+                if inked(r + dr, c + dc) and edge(r + dr, c + dc) and facing(r + dr, c + dc) < -0.7 \
+                        and inked(r - dr, c - dc) and not edge(r - dr, c - dc):
                     v = 12
         if r in BAND:
             v = min(v + 1, 13)
         values[(r, c)] = v
-    # A dark pixel that no brighter one touches (the corner of two thin
-    # strokes, the tip of a bevel) would fade out on black: it takes 11.
+    # No dark pixel without a brighter one beside it.
     for (r, c), v in list(values.items()):
         if v <= 10 and not any(values.get((r + dr, c + dc), 0) >= 11 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
             values[(r, c)] = 11
-    # A hairline's last pixel catches the light like the rest of it.
-    for (r, c), v in list(values.items()):
-        around = [(r + dr, c + dc) in values for dr, dc in
-                  ((-1, -1), (-1, 0), (-1, 1), (0, 1), (1, 1), (1, 0), (1, -1), (0, -1))]
-        runs = sum(1 for i in range(8) if around[i] and not around[i - 1])
-        level = (r, c - 1) not in values and (r, c + 1) not in values
-        upright = (r - 1, c) not in values and (r + 1, c) not in values
-        if 1 <= sum(around) <= 3 and runs == 1 and (level or upright):
-            values[(r, c)] = max(v, 12)
     # The glint: 15 on the core of the thickest part (4 pixels across or a
     # bar 3 deep and 5 long) nearest the band across the cap height, 14 on
     # its neighbours along the stroke.
@@ -277,8 +312,8 @@ def shade(name, ink, ball, ball_set):
     if hot:
         r, c = hot[0]
         values[(r, c)] = 15
-        for q in ((r - 1, c), (r + 1, c), (r, c - 1), (r, c + 1)):
-            if q in values and values[q] == 13 and q in hot[:12] and sum(v >= 14 for v in values.values()) < 3:
+        for q in ((r - 1, c), (r + 1, c)):
+            if q in values and values[q] == 13 and glint_place(ink, *q) and sum(v >= 14 for v in values.values()) < 3:
                 values[q] = 14
     for (r, c), v in values.items():
         grid[r][c] = v
@@ -317,6 +352,7 @@ def draw(directory, name):
         return False
     ink = sweep(strokes)
     sharpen(ink, strokes)
+    smooth(ink)
     ink[0] = [False] * W
     # Column 13 is the gap to the next glyph; the U's foot alone flicks into it.
     for r in range(H):
