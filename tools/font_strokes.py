@@ -300,6 +300,17 @@ def shade(name, ink, ball, ball_set):
         if r in BAND:
             v = min(v + 1, 13)
         values[(r, c)] = v
+    # A loose end's last pixel, the point the pen lifts from, is a grey
+    # down from the metal behind it, so stroke ends taper instead of
+    # shining as pins.
+    for (r, c), v in list(values.items()):
+        around = [(r + dr, c + dc) in values for dr, dc in
+                  ((-1, -1), (-1, 0), (-1, 1), (0, 1), (1, 1), (1, 0), (1, -1), (0, -1))]
+        runs = sum(1 for i in range(8) if around[i] and not around[i - 1])
+        level = (r, c - 1) not in values and (r, c + 1) not in values
+        upright = (r - 1, c) not in values and (r + 1, c) not in values
+        if 1 <= sum(around) <= 3 and runs == 1 and (level or upright):
+            values[(r, c)] = min(v, 11)
     # No dark pixel without a brighter one beside it.
     for (r, c), v in list(values.items()):
         if v <= 10 and not any(values.get((r + dr, c + dc), 0) >= 11 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
