@@ -56,7 +56,7 @@ inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {0, 12, 1, 14, 1, 7, 0, 0, false},     // x
     {0, 12, 1, 14, 10, 9, 0, 0, false},    // y (cut)
     {0, 12, 1, 14, 2, 4, 0, 0, false},     // z
-    {5, 12, 1, 14, 5, 7, 0, 0, false},      // 1
+    {5, 12, 1, 14, 5, 7, 0, 0, true},       // 1 (ball partly behind its stem)
     {0, 12, 1, 14, 2, 5, 0, 1, false},     // 2 (ball one row taller)
     {1, 12, 1, 14, 1, 3, 0, 0, false},     // 3
     {0, 12, 1, 14, 6, 2, 0, 0, false},     // 4
