@@ -91,25 +91,27 @@ TEST(Font, CharsetFindsCellsAndSendsEverythingElseToTheBlankCell) {
     for (int c = 0; c < 14; ++c) EXPECT_EQ(Font::pixel(38, 14, c), 0);
 }
 
-// A good H, as the generator wants one: stems shaded 9, 13, 11 across, the
-// bar 10 over 12, highlights at the joins, the ball in the upper counter.
+// A good H, as the font's pen draws one: stems 4 pixels across thinning to
+// hairline ends, shaded from the lit edge (11) through the 13 core to the
+// shadowed edge (9), a bar with the glint on the left stem beside it, the
+// ball free of the strokes in the upper counter.
 const char* const kGoodH =
     "# fixture\n"
     "..............\n"
-    ".9db......9db.\n"
-    ".9db......9db.\n"
-    ".9db...77.9db.\n"
-    ".9db.765479db.\n"
-    ".9db.653379db.\n"
-    ".9db.7224.9db.\n"
-    ".9eb..77..9db.\n"
-    ".9abaaaaaafba.\n"
-    ".9abcccccceba.\n"
-    ".9db......9db.\n"
-    ".9db......9db.\n"
-    ".9db......9db.\n"
-    ".9db......9db.\n"
-    ".9db......9db.\n";
+    "..c........c..\n"
+    ".bca......cda.\n"
+    "bcd9...77..b9.\n"
+    "bdd9.76547.bb.\n"
+    "cdda.65337.cc.\n"
+    "cdda.7224..ca.\n"
+    "bdc9..77..bc9.\n"
+    "bccca....bcd9.\n"
+    "bcfccbbbbcdd9.\n"
+    "bccc99bb99cd9.\n"
+    "bdc9......bd9.\n"
+    "bdd9......bd9.\n"
+    "a9c9......ac9.\n"
+    "..c........c..\n";
 
 using Rows = std::vector<std::string>;
 
@@ -151,33 +153,74 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
         {"sixteen rows", [](Rows& g) { g.push_back(g[14]); }, 17, "more than 15 grid rows"},
         {"ink on row 0", [](Rows& g) { g[0][2] = 'b'; }, 2, "row 0 stays blank"},
         {"ink in column 13", [](Rows& g) { g[11][13] = 'b'; }, 13, "column 13 stays blank"},
-        {"ink left of the glyph's columns", [](Rows& g) { g[12][0] = 'b'; }, 3, "ink spans columns 0..12"},
+        {"ink short of the glyph's columns",
+         [](Rows& g) {
+             for (auto& row : g) row[0] = '.';
+         },
+         3, "ink spans columns 1..12"},
         {"a short letter (top at row 2)", [](Rows& g) { g[1] = g[0]; }, 4, "the glyph's top is row 2"},
         {"a letter above the baseline (foot at row 13)", [](Rows& g) { g[14] = g[0]; }, 15,
          "the glyph's foot is row 13"},
         {"the ball one column to the left",
          [](Rows& g) {
-             g[3] = ".9db..77..9db.";
-             g[4] = ".9db76547.9db.";
-             g[5] = ".9db65337.9db.";
-             g[6] = ".9db7224..9db.";
-             g[7] = ".9eb.77...9db.";
+             g[3] = "bcd9..77...b9.";
+             g[4] = "bdd976547..bb.";
+             g[5] = "cdda65337..cc.";
+             g[6] = "cdda7224...ca.";
+             g[7] = "bdc9.77...bc9.";
          },
          5, "column 8 holds 0, the ball sprite needs 7 (its place is column 5, row 3)"},
         {"a ball colour off the ball", [](Rows& g) { g[12][6] = '3'; }, 14, "ball colour 3 at column 6 lies outside the ball"},
         {"grey 8 in a letter", [](Rows& g) { g[12][1] = '8'; }, 14, "grey 8 at column 1: strokes are shaded 9..15"},
-        {"the ball filling a closed counter", [](Rows& g) { g[1] = g[2] = ".9dbbbbbbb9db."; }, 5,
-         "the ball fills 18 of the 30 pixels of the counter"},
-        {"a heavy letter", [](Rows& g) { g[11] = g[12] = ".9dbcccccc9db."; }, 3, "108 stroke pixels"},
-        {"a dark hairline standing alone", [](Rows& g) { g[12] = ".9db.aa...9db."; }, 14,
+        {"a stroke touching the ball", [](Rows& g) { g[4][4] = 'b'; }, 6,
+         "a stroke touches the ball at column 4 (1 of the 24 pixels round it inked)"},
+        {"the ball filling a closed counter",
+         [](Rows& g) {
+             for (int c = 4; c <= 10; ++c) g[1][c] = g[2][c] = 'b';
+             for (int r = 3; r <= 7; ++r) g[r][4] = 'b';
+         },
+         5, "the ball fills 18 of the 33 pixels of the counter"},
+        {"a heavy letter", [](Rows& g) { g[11] = g[12] = "bdddddddddddd."; }, 3, "109 stroke pixels"},
+        {"a light letter",
+         [](Rows& g) {
+             for (int r = 1; r <= 14; ++r) {
+                 for (int c = 1; c <= 11; ++c) g[r][c] = g[r][c] >= '8' ? '.' : g[r][c];
+             }
+         },
+         3, "stroke pixels; a letter or digit carries 58.."},
+        {"too thin everywhere",
+         [](Rows& g) {
+             for (auto& row : g) {
+                 for (char& ch : row) ch = (ch >= '8' && ch <= '9') || ch >= 'a' ? '.' : ch;
+             }
+             for (int r = 1; r <= 14; ++r) g[r][0] = g[r][12] = 'd';
+             for (int c = 0; c <= 12; ++c) g[9][c] = 'd';
+         },
+         3, "the thickest stroke is 1 pixel across"},
+        {"a stroke over 5 pixels thick",
+         [](Rows& g) {
+             for (int r = 9; r <= 14; ++r) g[r].replace(0, 6, "cccccc");
+         },
+         11, "a stroke over 5 pixels thick at column 0"},
+        {"stroke ends cut square, no hairline",
+         [](Rows& g) {
+             g[1] = ".bdd......cdd.";
+             g[14] = g[13];
+         },
+         3, "no stroke end thins to a hairline"},
+        {"an edge brighter than the core", [](Rows& g) { g[12][1] = 'a'; }, 14,
+         "grey 11 on the stroke's edge at column 0 is brighter than the 10 inside it"},
+        {"a dark hairline standing alone", [](Rows& g) { g[12] = "bdd9.aa...bd9."; }, 14,
          "grey 10 at column 5 has no brighter neighbour"},
         {"no grey 9 anywhere",
          [](Rows& g) {
              for (auto& row : g) std::replace(row.begin(), row.end(), '9', 'a');
          },
          3, "grey 9 is used 0 times"},
-        {"a highlight on a stroke's edge", [](Rows& g) { g[12][1] = 'e'; }, 14,
-         "highlight 14 at column 1 lies on a stroke's edge"},
+        {"a highlight on a stroke's edge", [](Rows& g) { g[12][0] = 'e'; }, 14,
+         "highlight 14 at column 0 lies on a stroke's edge"},
+        {"a highlight on a thin stroke", [](Rows& g) { g[11][11] = 'e'; }, 13,
+         "highlight 14 at column 11 lies on a thin stroke"},
         {"no highlight",
          [](Rows& g) {
              for (auto& row : g) std::replace(row.begin(), row.end(), 'e', 'd'), std::replace(row.begin(), row.end(), 'f', 'd');

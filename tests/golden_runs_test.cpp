@@ -54,9 +54,9 @@ const std::vector<GoldenRun>& goldenRuns() {
         {"a start tick, the default key script, a dump range, an upscaled screenshot",
          "--headless --start-tick=40000 --trace={DIR}/b.trace --dump={DIR}/b.dump --dump-from=100 --dump-to=400 "
          "--screenshot=350:{DIR}/b.png --screenshot-size=640x400",
-         {{"b.trace", 575339, 0x966d3118},
-          {"b.dump", 19496372, 0x3499500c},
-          {"b.png", 10023, 0x0699b30c},
+         {{"b.trace", 575339, 0xf5d4b2f1},
+          {"b.dump", 19496372, 0x4207d4af},
+          {"b.png", 10133, 0x46fde866},
           {"out", 72, kFarewellCrc}}},
         {"Ken's emulator",
          "--headless --keys=500,620 --opl=ken --wav={DIR}/c.wav --trace={DIR}/c.trace",
@@ -76,7 +76,7 @@ const std::vector<GoldenRun>& goldenRuns() {
           {"out", 72, kFarewellCrc}}},
         {"words in the command tail, detection skipped",
          "--headless --trace={DIR}/f.trace --dump={DIR}/f.dump --dump-from=40 --dump-to=260 N hello world",
-         {{"f.trace", 568543, 0x8797fd9e}, {"f.dump", 12695312, 0x17ac02d3}, {"out", 72, kFarewellCrc}}},
+         {{"f.trace", 568543, 0x31a57cfb}, {"f.dump", 12695312, 0xf8ac8660}, {"out", 72, kFarewellCrc}}},
     };
     return runs;
 }

@@ -48,6 +48,12 @@ def widen(v):
     return (v << 2) | (v >> 4)
 
 
+def without_balls(glyphs):
+    """The shapes alone: a reader tells the teal ball from the grey strokes by
+    its colour, an engine does not, so the glyphs are also read without it."""
+    return {ch: [[0 if 2 <= v <= 7 else v for v in row] for row in g] for ch, g in glyphs.items()}
+
+
 def read_font(directory):
     names = {c: c for c in ALPHABET}
     names["."] = "star"
@@ -142,14 +148,14 @@ def plain_cell():
 ENGINE_ENV = dict(os.environ, OMP_THREAD_LIMIT="1")
 
 
-def ocr(img, keep=None, name=None):
+def ocr(img, keep=None, name=None, alphabet=ALPHABET):
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "page.png")
         img.save(path)
         if keep:
             img.save(os.path.join(keep, name + ".png"))
         out = subprocess.run(["tesseract", path, "stdout", "--psm", "6", "-c",
-                              "tessedit_char_whitelist=" + ALPHABET.upper()],
+                              "tessedit_char_whitelist=" + alphabet.upper()],
                              capture_output=True, text=True, check=True, env=ENGINE_ENV).stdout
     return out
 
@@ -211,6 +217,7 @@ def main():
     parser.add_argument("--trials", type=int, default=40, help="specimens per glyph (40)")
     parser.add_argument("--seed", type=int, default=12, help="seed of the random company (12)")
     parser.add_argument("--keep", help="write the pictures read into this folder")
+    parser.add_argument("--pages-only", action="store_true", help="read the pages and the number, not single glyphs")
     args = parser.parse_args()
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
@@ -220,16 +227,22 @@ def main():
         sys.exit("font_legibility: %s" % e)
     pages, end = intro_texts()
     texts = ["\n".join(p) for p in pages + end]
-    ours, plain = font_cell(glyphs), plain_cell()
-    results = {}
-    for label, draw in (("font", ours), ("plain", plain)):
+    drawings = (("font", font_cell(glyphs)), ("font without balls", font_cell(without_balls(glyphs))),
+                ("plain", plain_cell()))
+    for label, draw in drawings:
         pictures = [(set_lines(p, draw), t) for p, t in zip(pages + end, texts)]
-        results[label] = (pages_score(pictures, args.keep, label),
-                          pages_score([(binarised(i), t) for i, t in pictures], args.keep, label + "-bin"))
-    print("pages and end screen, characters read: font %.1f%% (binarised %.1f%%), plain %.1f%% (binarised %.1f%%)"
-          % (results["font"][0], results["font"][1], results["plain"][0], results["plain"][1]))
+        tag = label.replace(" ", "-")
+        shown = pages_score(pictures, args.keep, tag)
+        flat = pages_score([(binarised(i), t) for i, t in pictures], args.keep, tag + "-bin")
+        print("pages and end screen, characters read, %s: %.1f%% (binarised %.1f%%)" % (label, shown, flat))
+    print("telephone number on the first page: %s; shapes alone: %s; plain: %s" % (
+        telephone_check(pages[0], font_cell(glyphs)), telephone_check(pages[0], font_cell(without_balls(glyphs))),
+        telephone_check(pages[0], plain_cell())))
+    print("spacing on the pages and the end screen: %s" % spacing(glyphs, pages + end))
+    if args.pages_only:
+        return
     for company, own_kind in (("its own kind", True), ("letters and digits", False)):
-        for label, draw in (("font", ours), ("plain", plain)):
+        for label, draw in drawings:
             single = single_glyph(draw, args.trials, args.seed, own_kind)
             mean = sum(single.values()) / len(single)
             worst = sorted(single.items(), key=lambda kv: kv[1])[:8]
@@ -237,6 +250,44 @@ def main():
                 company, label, mean, "".join(c for c, v in single.items() if v < 80) or "none",
                 " ".join("%s %.0f%%" % kv for kv in worst)))
 
+
+def pair_gap(left, right):
+    """The mean white gap between two glyphs set side by side at the pitch,
+    over the rows where both have a stroke (the balls are ink here too)."""
+    gaps = []
+    for a, b in zip(left, right):
+        ink_a = [c for c, v in enumerate(a) if v]
+        ink_b = [c for c, v in enumerate(b) if v]
+        if ink_a and ink_b:
+            gaps.append(CELL_W - max(ink_a) - 1 + min(ink_b))
+    return sum(gaps) / len(gaps) if gaps else None
+
+
+def spacing(glyphs, pages):
+    """The rhythm of the pages: every neighbouring pair of letters or digits
+    they set and its mean gap, the tightest and the loosest."""
+    pairs = set()
+    for page in pages:
+        for line in page:
+            for a, b in zip(line, line[1:]):
+                if a.isalnum() and b.isalnum():
+                    pairs.add((a, b))
+    gaps = sorted((pair_gap(glyphs[a], glyphs[b]), a + b) for a, b in pairs)
+    gaps = [(g, p) for g, p in gaps if g is not None]
+    outside = [p.upper() for g, p in gaps if g < 3 or g > 9]
+    return "mean gap %.1f..%.1f pixels (%s .. %s); %d of %d pairs under 3 or over 9%s" % (
+        gaps[0][0], gaps[-1][0], gaps[0][1].upper(), gaps[-1][1].upper(), len(outside), len(gaps),
+        (": " + " ".join(outside)) if outside else "")
+
+
+def telephone_check(page, draw):
+    """The board's number is the one line a caller must read exactly: the
+    line alone, read as a number is read (digits only, so an O cannot stand
+    for a 0), beside the digits it holds."""
+    line = next(l for l in page if sum(c.isdigit() for c in l) >= 7)
+    want = "".join(c for c in line if c.isdigit())
+    got = "".join(c for c in ocr(set_lines([line], draw), alphabet=DIGITS) if c.isalnum())
+    return "%s (%s, wanted %s)" % ("read exactly" if got == want else "MISREAD", got or "nothing", want)
 
 if __name__ == "__main__":
     main()

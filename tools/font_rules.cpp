@@ -1,6 +1,7 @@
 #include "font_rules.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "text/glyph_placement.h"
@@ -37,6 +38,60 @@ int spriteAt(const GlyphPlacement& p, int r, int c) {
     return kBallSprite[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
 }
 
+constexpr std::array<std::pair<int, int>, 4> kSteps = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+
+// The run of stroke pixels through (r, c) along (dr, dc), both ways.
+int strokeRun(const Grid& g, int r, int c, int dr, int dc) {
+    int n = 1;
+    for (const int sign : {1, -1}) {
+        for (int k = 1; isStroke(g.at(r + sign * k * dr, c + sign * k * dc)); ++k) ++n;
+    }
+    return n;
+}
+
+// All four neighbours inked: the pixel lies inside its stroke, not on its edge.
+bool interior(const Grid& g, int r, int c) {
+    for (const auto& [dr, dc] : kSteps) {
+        if (!isStroke(g.at(r + dr, c + dc))) return false;
+    }
+    return true;
+}
+
+// Where a highlight may go: a stroke 4 pixels thick, or a bar 3 deep and 5 long.
+bool glintPlace(const Grid& g, int r, int c) {
+    return strokeWidth(g, r, c) >= 4 || (strokeRun(g, r, c, 1, 0) >= 3 && strokeRun(g, r, c, 0, 1) >= 5);
+}
+
+// A stroke's tip: one pixel across, its inked neighbours, at most three, side
+// by side on one side of it (the last pixel of a hairline end).
+bool isTip(const Grid& g, int r, int c) {
+    static constexpr std::array<std::pair<int, int>, 8> kAround = {
+        {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}}};
+    int inked = 0, starts = 0;
+    for (std::size_t i = 0; i < kAround.size(); ++i) {
+        const auto [dr, dc] = kAround[i];
+        const auto [pr, pc] = kAround[(i + kAround.size() - 1) % kAround.size()];
+        const bool here = isStroke(g.at(r + dr, c + dc));
+        inked += here ? 1 : 0;
+        starts += (here && !isStroke(g.at(r + pr, c + pc))) ? 1 : 0;
+    }
+    // One pixel across: nothing beside it level or upright, so the corner of
+    // a square-cut end is no tip.
+    const bool oneAcross = (!isStroke(g.at(r, c - 1)) && !isStroke(g.at(r, c + 1))) ||
+                           (!isStroke(g.at(r - 1, c)) && !isStroke(g.at(r + 1, c)));
+    return inked >= 1 && inked <= 3 && starts == 1 && oneAcross;
+}
+
+// The glyphs whose strokes all close on themselves or on another stroke, so
+// that they have no loose end: the round O, 0 and 8, and the B and the D,
+// whose bowls run back into the stem at square corners.
+bool closedGlyph(int cell) {
+    for (const char ch : {'o', '0', '8', 'b', 'd'}) {
+        if (cell == Charset::position(static_cast<std::uint8_t>(ch))) return true;
+    }
+    return false;
+}
+
 bool inGrownBall(const GlyphPlacement& p, int r, int c) {
     return p.ballColumn >= 0 && r >= p.ballRow && r <= p.ballRow + 4 + p.ballGrowBelow && c >= p.ballColumn &&
            c <= p.ballColumn + 4 + p.ballGrowRight;
@@ -66,9 +121,13 @@ public:
         }
         capHeight();
         ball();
+        ballClearance();
         counters();
         weight();
+        thickness();
+        hairlineEnds();
         ramp();
+        edgeToCore();
         return faults_;
     }
 
@@ -155,11 +214,14 @@ private:
     // A counter (a hole the strokes enclose, the ball counted as hole) stays
     // at least half open, so the ball never fills the O's or the A's eye.
     void counters() {
+        // A ball set inside a stroke is part of it, not of the counter beside it.
+        const bool ballInStroke = ballSetInStroke();
+        const auto wall = [&](int r, int c) { return isStroke(g_.at(r, c)) || (ballInStroke && isBall(g_.at(r, c))); };
         std::array<std::array<int, kColumns>, kRows> region{};
         int next = 0;
         for (int r0 = 0; r0 < kRows; ++r0) {
             for (int c0 = 0; c0 < kColumns; ++c0) {
-                if (isStroke(g_.at(r0, c0)) || region[static_cast<std::size_t>(r0)][static_cast<std::size_t>(c0)] != 0) continue;
+                if (wall(r0, c0) || region[static_cast<std::size_t>(r0)][static_cast<std::size_t>(c0)] != 0) continue;
                 ++next;
                 std::vector<std::pair<int, int>> todo{{r0, c0}};
                 region[static_cast<std::size_t>(r0)][static_cast<std::size_t>(c0)] = next;
@@ -172,12 +234,11 @@ private:
                     if (isBall(g_.at(r, c))) ++ballPixels;
                     top = std::min(top, r);
                     if (r == 0 || c == 0 || r == kRows - 1 || c == kColumns - 1) enclosed = false;
-                    const std::array<std::pair<int, int>, 4> steps = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
-                    for (const auto& [dr, dc] : steps) {
+                    for (const auto& [dr, dc] : kSteps) {
                         const int rr = r + dr, cc = c + dc;
                         if (rr < 0 || rr >= kRows || cc < 0 || cc >= kColumns) continue;
                         int& mark = region[static_cast<std::size_t>(rr)][static_cast<std::size_t>(cc)];
-                        if (mark != 0 || isStroke(g_.at(rr, cc))) continue;
+                        if (mark != 0 || wall(rr, cc)) continue;
                         mark = next;
                         todo.emplace_back(rr, cc);
                     }
@@ -195,10 +256,116 @@ private:
         const int ink = strokePixels(g_);
         const bool wide = cell_ == Charset::position('m') || cell_ == Charset::position('w');
         const int most = wide ? kWideInkMost : kInkMost;
-        if (ink < kInkLeast || ink > most) {
+        const int least = cell_ == Charset::position('1') ? kNarrowInkLeast : kInkLeast;
+        if (ink < least || ink > most) {
             fail(p_.inkTop, std::to_string(ink) + " stroke pixels; a letter or digit carries " +
-                                std::to_string(kInkLeast) + ".." + std::to_string(most) +
+                                std::to_string(least) + ".." + std::to_string(most) +
                                 " so that none looks lighter or bolder than the rest");
+        }
+    }
+
+    // A ball either sits inside a stroke (strokes round most of it) or stands
+    // free of every stroke by a pixel, so it never closes a bowl or grows a
+    // stroke into another letter's.
+    void ballClearance() {
+        if (p_.ballColumn < 0 || p_.ballBehindStrokes) return;
+        const Ring ring = ballRing();
+        if (ring.inked > 0 && ring.inked * 2 < ring.size) {
+            fail(ring.firstRow, "a stroke touches the ball at column " + std::to_string(ring.firstColumn) + " (" +
+                                    std::to_string(ring.inked) + " of the " + std::to_string(ring.size) +
+                                    " pixels round it inked): leave a free pixel round the ball or set it inside the stroke");
+        }
+    }
+
+    // The pixels round the ball (touching its sprite, inside the cell) and
+    // how many of them are inked.
+    struct Ring {
+        int size = 0, inked = 0, firstRow = -1, firstColumn = -1;
+    };
+    Ring ballRing() const {
+        Ring ring;
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kGapColumn; ++c) {
+                if (spriteAt(p_, r, c) != 0) continue;
+                bool besideBall = false;
+                for (int dr = -1; dr <= 1; ++dr) {
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        besideBall = besideBall || (c + dc < kGapColumn && spriteAt(p_, r + dr, c + dc) != 0);
+                    }
+                }
+                if (!besideBall) continue;
+                ++ring.size;
+                if (isStroke(g_.at(r, c))) {
+                    ++ring.inked;
+                    if (ring.firstRow < 0) ring.firstRow = r, ring.firstColumn = c;
+                }
+            }
+        }
+        return ring;
+    }
+
+    bool ballSetInStroke() const {
+        if (p_.ballColumn < 0) return false;
+        const Ring ring = ballRing();
+        return ring.inked * 2 >= ring.size;
+    }
+
+    // The broad pen: the thickest part of a letter is 4 or 5 pixels across,
+    // never more.
+    void thickness() {
+        int thickest = 0;
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                if (isStroke(g_.at(r, c))) thickest = std::max(thickest, strokeWidth(g_, r, c));
+            }
+        }
+        if (thickest < kThickestLeast) {
+            fail(p_.inkTop, "the thickest stroke is " + std::to_string(thickest) + (thickest == 1 ? " pixel" : " pixels") +
+                                " across; the broad pen makes the thick parts 4 or 5");
+        }
+        for (int r = 0; r + kThickestMost < kRows; ++r) {
+            for (int c = 0; c + kThickestMost < kColumns; ++c) {
+                bool solid = true;
+                for (int i = 0; i <= kThickestMost && solid; ++i) {
+                    for (int j = 0; j <= kThickestMost && solid; ++j) solid = isStroke(g_.at(r + i, c + j));
+                }
+                if (solid) {
+                    return fail(r, "a stroke over 5 pixels thick at column " + std::to_string(c) +
+                                       " (a solid 6 x 6 square of ink)");
+                }
+            }
+        }
+    }
+
+    // Loose stroke ends thin to 1-pixel hairlines: a glyph of open strokes
+    // has at least one tip, a pixel with one to three inked neighbours side
+    // by side.
+    void hairlineEnds() {
+        if (closedGlyph(cell_)) return;
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                if (isStroke(g_.at(r, c)) && isTip(g_, r, c)) return;
+            }
+        }
+        fail(p_.inkTop, "no stroke end thins to a hairline (a 1-pixel tip)");
+    }
+
+    // Across a stroke the greys rise from the edge to the core: a pixel on
+    // the stroke's edge is never brighter than the inner pixel beside it.
+    void edgeToCore() {
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                const int v = g_.at(r, c);
+                if (!isStroke(v) || interior(g_, r, c)) continue;
+                for (const auto& [dr, dc] : kSteps) {
+                    const int inner = g_.at(r + dr, c + dc);
+                    if (isStroke(inner) && interior(g_, r + dr, c + dc) && inner < v) {
+                        return fail(r, "grey " + std::to_string(v) + " on the stroke's edge at column " +
+                                           std::to_string(c) + " is brighter than the " + std::to_string(inner) +
+                                           " inside it: the greys rise from the edge to the core");
+                    }
+                }
+            }
         }
     }
 
@@ -212,10 +379,12 @@ private:
                 const int v = g_.at(r, c);
                 if (!isStroke(v)) continue;
                 ++count[static_cast<std::size_t>(v)];
-                if (v >= 14 && (!isStroke(g_.at(r - 1, c)) || !isStroke(g_.at(r + 1, c)) ||
-                                !isStroke(g_.at(r, c - 1)) || !isStroke(g_.at(r, c + 1)))) {
+                if (v >= 14 && !interior(g_, r, c)) {
                     fail(r, "highlight " + std::to_string(v) + " at column " + std::to_string(c) +
                                 " lies on a stroke's edge; highlights belong inside thick strokes");
+                } else if (v >= 14 && !glintPlace(g_, r, c)) {
+                    fail(r, "highlight " + std::to_string(v) + " at column " + std::to_string(c) +
+                                " lies on a thin stroke; highlights go where a stroke is 4 pixels thick or on a bar");
                 }
                 if (v <= 10) {
                     bool brighter = false;
@@ -291,6 +460,13 @@ Grid readGrid(std::istream& in, const std::string& file, std::vector<std::string
 }
 
 std::vector<std::string> checkGlyph(int cell, const Grid& grid) { return Checker(cell, grid).run(); }
+
+int strokeWidth(const Grid& grid, int row, int column) {
+    const int level = std::min(strokeRun(grid, row, column, 0, 1), strokeRun(grid, row, column, 1, 0));
+    const int slanted = std::min(strokeRun(grid, row, column, 1, 1), strokeRun(grid, row, column, 1, -1));
+    // A diagonal step is 1.4 pixels long.
+    return std::min(level, (slanted * 99 + 35) / 70);
+}
 
 int strokePixels(const Grid& grid) {
     int n = 0;

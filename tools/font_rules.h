@@ -1,8 +1,12 @@
 #pragma once
 // The rules every glyph grid of data/font/ keeps, so that the 36 letters and
-// digits stay one typeface: the layout of the strip, the cap height, the
-// ball at its place without filling a counter, an even weight, the metal
-// ramp across the strokes and hairlines bright enough to read.
+// digits stay one typeface written with one broad pen (docs/font.md): the
+// layout of the strip, the cap height, the ball at its place, free of the
+// strokes by a pixel or set inside one, and never filling a counter; an even
+// weight; thick parts 4 or 5 pixels across and loose ends thinning to
+// hairlines; the metal ramp rising from the stroke's edge to its core, with
+// highlights only where a stroke is thick, and hairlines bright enough to
+// read.
 //
 // A grid file holds one glyph: 15 lines of 14 characters, '.' for a
 // transparent pixel and a hex digit 2..f for a value; lines that start with
@@ -34,17 +38,29 @@ struct Grid {
 extern const std::array<const char*, Font::kCells> kGlyphFiles;
 
 // Every letter and digit but the M and the W carries this many stroke
-// pixels (greys 8..15), so no glyph looks bolder than its neighbours; the
-// widest two may carry up to kWideInkMost.
-inline constexpr int kInkLeast = 64;
-inline constexpr int kInkMost = 96;
-inline constexpr int kWideInkMost = 110;
+// pixels (greys 8..15), so no glyph looks bolder than its neighbours (a
+// closed round letter with 4-pixel sides needs about 100); the widest two
+// may carry up to kWideInkMost, the 1, one stem and a flag, as little as
+// kNarrowInkLeast.
+inline constexpr int kInkLeast = 58;
+inline constexpr int kInkMost = 104;
+inline constexpr int kWideInkMost = 112;
+inline constexpr int kNarrowInkLeast = 44;
+
+// The broad pen's thick parts: a letter's thickest stroke is at least this
+// many pixels across and never more than kThickestMost.
+inline constexpr int kThickestLeast = 4;
+inline constexpr int kThickestMost = 5;
 
 // Reads one grid; a malformed one gives its faults and an empty grid.
 Grid readGrid(std::istream& in, const std::string& file, std::vector<std::string>& faults);
 
 // The faults of cell k's grid against the rules; none for a good glyph.
 std::vector<std::string> checkGlyph(int cell, const Grid& grid);
+
+// A stroke's width at one of its pixels: the shortest run of stroke pixels
+// through it, level, upright or diagonal.
+int strokeWidth(const Grid& grid, int row, int column);
 
 // Stroke pixels of a glyph: greys 8..15, the ball not counted.
 int strokePixels(const Grid& grid);

@@ -35,7 +35,9 @@ libebur128-dev
 # sound server for the desktop tests and the README's blocks, DOSBox and nasm
 # for the CPU bench's peer, clang and its sanitizer runtimes for the fuzzers,
 # valgrind, sox for the song's spectrogram, ffmpeg whose ebur128 filter
-# measures the recordings' loudness, and what checks the Debian package.
+# measures the recordings' loudness, what checks the Debian package, the OCR
+# engine and imaging library the font's legibility tool reads it with, and
+# ImageMagick, whose import takes the window's picture for the README.
 TEST_PACKAGES="
 libgtest-dev
 libgmock-dev
@@ -55,6 +57,9 @@ sox
 ffmpeg
 lintian
 appstream
+tesseract-ocr
+python3-pil
+imagemagick
 "
 
 # The web page adds its compiler, a browser and what drives it.

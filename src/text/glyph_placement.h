@@ -31,41 +31,41 @@ inline constexpr std::array<std::array<std::uint8_t, 5>, 5> kBallSprite = {{
 
 inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {0, 12, 1, 14, 5, 10, 0, 0, false},    // a
-    {0, 12, 1, 14, 1, 3, 0, 0, false},     // b
+    {0, 11, 1, 14, 1, 3, 0, 0, false},     // b
     {0, 12, 1, 14, 9, 7, 0, 0, false},     // c (ball cut by column 13)
-    {0, 12, 1, 14, 1, 7, 0, 0, false},     // d
-    {1, 12, 1, 14, 9, 4, 0, 0, false},     // e (cut)
+    {0, 11, 1, 14, 1, 7, 0, 0, false},     // d
+    {0, 12, 1, 14, 9, 4, 0, 0, false},     // e (cut)
     {0, 12, 1, 14, 9, 4, 0, 0, false},     // f (cut)
     {0, 12, 1, 14, 9, 4, 0, 0, false},     // g (cut)
-    {1, 12, 1, 14, 5, 3, 0, 0, false},     // h
+    {0, 12, 1, 14, 5, 3, 0, 0, false},     // h
     {2, 12, 1, 14, 2, 5, 0, 0, false},     // i
-    {1, 12, 1, 14, 3, 5, 0, 0, false},     // j
-    {1, 12, 1, 14, 7, 6, 0, 0, false},     // k
+    {1, 11, 1, 14, 3, 5, 0, 0, false},     // j
+    {0, 12, 1, 14, 7, 6, 0, 0, false},     // k
     {0, 12, 1, 14, 5, 5, 1, 1, false},     // l (ball one pixel larger)
     {0, 12, 1, 14, 7, 9, 0, 0, false},     // m
-    {1, 12, 1, 14, 4, 9, 0, 0, false},     // n
+    {0, 12, 1, 14, 4, 9, 0, 0, false},     // n
     {0, 12, 1, 14, 5, 7, 0, 0, false},     // o
     {0, 12, 1, 14, 7, 11, 0, 0, false},    // p (cut by the bottom edge)
     {0, 12, 1, 14, 4, 5, 0, 0, false},     // q
     {0, 12, 1, 14, 4, 11, 0, 0, false},    // r (cut by the bottom edge)
     {0, 12, 1, 14, 8, 4, 0, 0, false},     // s
-    {1, 12, 1, 14, 1, 7, 0, 0, false},     // t
-    {1, 13, 1, 14, 5, 5, 0, 0, false},     // u (the one glyph that reaches column 13)
+    {0, 12, 1, 14, 1, 7, 0, 0, false},     // t
+    {0, 13, 1, 14, 5, 5, 0, 0, false},     // u (the one glyph that reaches column 13)
     {0, 12, 1, 14, 4, 3, 0, 0, false},     // v
     {0, 12, 1, 14, 2, 3, 0, 0, false},     // w
-    {1, 12, 1, 14, 1, 7, 0, 0, false},     // x
+    {0, 12, 1, 14, 1, 7, 0, 0, false},     // x
     {0, 12, 1, 14, 10, 9, 0, 0, false},    // y (cut)
     {0, 12, 1, 14, 2, 4, 0, 0, false},     // z
-    {0, 9, 1, 14, 5, 7, 0, 0, false},      // 1
+    {5, 12, 1, 14, 5, 7, 0, 0, true},       // 1 (ball partly behind its stem)
     {0, 12, 1, 14, 2, 5, 0, 1, false},     // 2 (ball one row taller)
-    {0, 12, 1, 14, 1, 3, 0, 0, false},     // 3
+    {1, 12, 1, 14, 1, 3, 0, 0, false},     // 3
     {0, 12, 1, 14, 6, 2, 0, 0, false},     // 4
     {0, 12, 1, 14, 4, 9, 0, 0, false},     // 5
     {0, 12, 1, 14, 7, 4, 0, 0, false},     // 6
     {0, 12, 1, 14, 3, 4, 0, 0, false},     // 7
     {0, 12, 1, 14, 5, 10, 0, 0, true},     // 8 (ball partly behind strokes)
     {0, 12, 1, 14, 3, 9, 0, 0, false},     // 9
-    {2, 12, 1, 14, 5, 6, 0, 0, false},     // 0
+    {1, 12, 1, 14, 5, 6, 0, 0, false},     // 0
     {0, 11, 3, 13, -1, -1, 0, 0, false},   // . (a star, no ball)
     {-1, -1, -1, -1, -1, -1, 0, 0, false}, // space
     {-1, -1, -1, -1, -1, -1, 0, 0, false}, // the terminator's blank cell

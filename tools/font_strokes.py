@@ -1,0 +1,424 @@
+#!/usr/bin/env python3
+"""Draws the font's glyphs from their strokes with the one pen and the one light.
+
+Each grid in data/font/ carries, in its header, the strokes its glyph is
+written with: one to three lines of centre-line points, which the tool joins
+into a smooth path (a Catmull-Rom curve; '|' makes a corner) and sweeps with
+the one broad nib the whole set is written with. Where the nib crosses the
+path the stroke is thick, where it runs along it the stroke is thin; a point's
+third number is the pen's pressure (1 = the full nib), which thins a loose
+stroke end to a hairline. The ink is then shaded with the one light: across
+every stroke from the lit edge (above, left) to the bright core and down to
+the dark shadowed edge, highlights only on the thickest parts, and the ball
+sprite set at the glyph's place with a free pixel round it (or set into the
+stroke where the header says "# ball set"). docs/font.md gives the style.
+
+Header lines the tool reads (the build reads only the grid):
+    # stroke x,y[,p] x,y[,p] ... [| x,y ...]   one pen stroke, in pixels:
+                                              (0,0) the cell's top left
+    # ball set                                the ball sits inside the ink
+    # clear r,c ...  /  # fill r,c ...        pixels taken from / added to
+                                              the ink before shading
+    # set r,c=v ...                           a finished pixel set by hand
+
+    tools/font_strokes.py --draw data/font NAME...   redraw these grids
+    tools/font_strokes.py --draw data/font           redraw every glyph
+    tools/font_strokes.py --preview data/font OUT.png [ZOOM]   every grid, large
+
+The result is the grid the build checks against the font's rules
+(tools/font_rules.h); the style and its rules are in docs/font.md.
+"""
+import math
+import os
+import sys
+
+W, H = 14, 15
+BALL = ["..77.", "76547", "65337", "7224.", ".77.."]
+ORDER = "abcdefghijklmnopqrstuvwxyz1234567890"
+
+# The ball's top-left corner per glyph, as the strip's layout places it.
+BALL_AT = {
+    "a": (5, 10), "b": (1, 3), "c": (9, 7), "d": (1, 7), "e": (9, 4), "f": (9, 4), "g": (9, 4),
+    "h": (5, 3), "i": (2, 5), "j": (3, 5), "k": (7, 6), "l": (5, 5), "m": (7, 9), "n": (4, 9),
+    "o": (5, 7), "p": (7, 11), "q": (4, 5), "r": (4, 11), "s": (8, 4), "t": (1, 7), "u": (5, 5),
+    "v": (4, 3), "w": (2, 3), "x": (1, 7), "y": (10, 9), "z": (2, 4), "1": (5, 7), "2": (2, 5),
+    "3": (1, 3), "4": (6, 2), "5": (4, 9), "6": (7, 4), "7": (3, 4), "8": (5, 10), "9": (3, 9),
+    "0": (5, 6),
+}
+# The 8's strokes and the 1's stem pass over their balls.
+BEHIND = {"8", "1"}
+
+# The pen: a broad nib held at 20 degrees above the level, 4.4 pixels long
+# and 1 thick, so an upright stroke comes out 4 pixels wide, a falling
+# diagonal 4 to 5, a level one 2, and a rising diagonal (along the nib) 1 to 2.
+NIB_ANGLE = math.radians(20)
+NIB_LENGTH = 4.4
+NIB_THICKNESS = 1.0
+UX, UY = math.cos(NIB_ANGLE), -math.sin(NIB_ANGLE)
+VX, VY = -UY, UX
+
+# The light falls from above left. A stroke's edge that faces it is grey 11,
+# one that faces away (below, right) the dark 9, one side-on 10; inside, the
+# 13 core, 12 beside the shadowed edge of a stroke 4 or more across; a
+# hairline is all core and a 2-pixel stroke 13 over 11, so the thin parts
+# read as bright metal on black, not as grey scratches. The rows of the
+# polished band across the cap height are a grey brighter, and the glint
+# (15 with up to two 14s) sits on the thickest part nearest its top row.
+LIT_EDGE, SIDE_EDGE, SHADOW_EDGE = 11, 10, 9
+BAND = (5, 6)
+BAND_ROW = 5
+# Where the light comes from: above, a little from the left.
+LIGHT = (-0.45, -0.89)
+
+
+def catmull(points, steps):
+    """Points along a smooth path through points (x, y, p)."""
+    out = []
+    n = len(points)
+    if n == 1:
+        return list(points)
+    for i in range(n - 1):
+        p0 = points[max(i - 1, 0)]
+        p1, p2 = points[i], points[i + 1]
+        p3 = points[min(i + 2, n - 1)]
+        length = math.hypot(p2[0] - p1[0], p2[1] - p1[1])
+        k = max(2, int(length * steps))
+        for j in range(k):
+            t = j / k
+            t2, t3 = t * t, t * t * t
+            pt = []
+            for a in range(2):
+                pt.append(0.5 * ((2 * p1[a]) + (-p0[a] + p2[a]) * t + (2 * p0[a] - 5 * p1[a] + 4 * p2[a] - p3[a]) * t2
+                                 + (-p0[a] + 3 * p1[a] - 3 * p2[a] + p3[a]) * t3))
+            pt.append(p1[2] + (p2[2] - p1[2]) * t)
+            out.append(tuple(pt))
+    out.append(points[-1])
+    return out
+
+
+def parse_stroke(text):
+    runs, run = [], []
+    for token in text.split():
+        if token == "|":
+            runs.append(run)
+            run = [run[-1]]
+            continue
+        nums = [float(v) for v in token.split(",")]
+        if len(nums) == 2:
+            nums.append(1.0)
+        run.append(tuple(nums))
+    runs.append(run)
+    return runs
+
+
+def sweep(strokes, sub=3):
+    """Pixels the nib covers at least half of, swept along every stroke."""
+    cover = [[0] * W for _ in range(H)]
+    hit = set()
+    for runs in strokes:
+        for run in runs:
+            for x, y, p in catmull(run, 12):
+                # The pen lifts: below half pressure the nib's mark shrinks
+                # fast, so a loose end comes to a 1-pixel hairline.
+                size = p if p >= 0.5 else 2 * p * p
+                a = NIB_LENGTH * size / 2
+                b = NIB_THICKNESS * min(1.0, 0.5 + size * 0.5) / 2
+                reach = a + b + 1
+                for sy in range(int((y - reach) * sub), int((y + reach) * sub) + 1):
+                    qy = (sy + 0.5) / sub
+                    if qy < 0 or qy >= H:
+                        continue
+                    for sx in range(int((x - reach) * sub), int((x + reach) * sub) + 1):
+                        qx = (sx + 0.5) / sub
+                        if qx < 0 or qx >= W or (sx, sy) in hit:
+                            continue
+                        dx, dy = qx - x, qy - y
+                        if abs(dx * UX + dy * UY) <= a and abs(dx * VX + dy * VY) <= b:
+                            hit.add((sx, sy))
+    for sx, sy in hit:
+        cover[sy // sub][sx // sub] += 1
+    return [[cover[r][c] * 2 >= sub * sub for c in range(W)] for r in range(H)]
+
+
+HAIRLINE_PRESSURE = 0.3
+
+
+def sharpen(ink, strokes):
+    """A loose end drawn at hairline pressure comes to a point: the pixel the
+    stroke ends in, and nothing of the stroke beside or ahead of it."""
+    for runs in strokes:
+        ends = []
+        first, last = catmull(runs[0], 12), catmull(runs[-1], 12)
+        ends.append((first[0], first[min(6, len(first) - 1)]))
+        ends.append((last[-1], last[max(-7, -len(last))]))
+        for (x, y, p), (bx, by, _) in ends:
+            if p > HAIRLINE_PRESSURE:
+                continue
+            dx, dy = x - bx, y - by
+            length = math.hypot(dx, dy) or 1
+            dx, dy = dx / length, dy / length
+            tr, tc = min(max(int(y), 1), H - 1), min(max(int(x), 0), W - 1)
+            for r in range(tr - 2, tr + 3):
+                for c in range(tc - 2, tc + 3):
+                    if (r, c) == (tr, tc) or not (0 <= r < H and 0 <= c < W):
+                        continue
+                    if (c - tc) * dx + (r - tr) * dy >= -0.01:
+                        ink[r][c] = False
+            ink[tr][tc] = True
+
+
+def smooth(ink):
+    """The nib's mark on the pixel grid leaves notches, an empty pixel with
+    ink on three of its four sides, that the light would pick out as a
+    ragged edge: they are filled, so an edge runs straight or steps
+    evenly (never so far that a stroke grows past 5 pixels)."""
+    notches = [(r, c) for r in range(1, H) for c in range(W - 1) if not ink[r][c] and
+               sum(1 for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                   if 0 <= r + dr < H and 0 <= c + dc < W and ink[r + dr][c + dc]) >= 3]
+    for r, c in notches:
+        ink[r][c] = True
+        # Never so far that a stroke grows past the nib's 5 pixels.
+        if any(all(ink[y][x] for y in range(r0, r0 + 6) for x in range(c0, c0 + 6))
+               for r0 in range(max(0, r - 5), min(r, H - 6) + 1) for c0 in range(max(0, c - 5), min(c, W - 6) + 1)):
+            ink[r][c] = False
+
+
+def ball_cells(name):
+    out = {}
+    if name not in BALL_AT:
+        return out
+    bc, br = BALL_AT[name]
+    for i in range(5):
+        for j in range(5):
+            ch = BALL[i][j]
+            if ch != "." and br + i <= 14 and bc + j <= 12:
+                out[(br + i, bc + j)] = ch
+    return out
+
+
+def run_length(ink, r, c, dr, dc):
+    n = 1
+    for sign in (1, -1):
+        k = 1
+        while 0 <= r + sign * k * dr < H and 0 <= c + sign * k * dc < W and ink[r + sign * k * dr][c + sign * k * dc]:
+            n += 1
+            k += 1
+    return n
+
+
+def width_at(ink, r, c):
+    """A stroke's width at a pixel: its shortest run of ink across, level,
+    upright or diagonal (the build measures it the same way)."""
+    level = min(run_length(ink, r, c, 0, 1), run_length(ink, r, c, 1, 0))
+    # A diagonal step is 1.4 pixels long.
+    slanted = min(run_length(ink, r, c, 1, 1), run_length(ink, r, c, 1, -1))
+    return min(level, (slanted * 99 + 35) // 70)
+
+
+def glint_place(ink, r, c):
+    """Where a highlight may go: inside a stroke 4 pixels thick, or a bar 3
+    deep and 5 long."""
+    inside = all(0 <= r + dr < H and 0 <= c + dc < W and ink[r + dr][c + dc]
+                 for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+    return inside and (width_at(ink, r, c) >= 4 or (run_length(ink, r, c, 1, 0) >= 3 and run_length(ink, r, c, 0, 1) >= 5))
+
+
+def shade(name, ink, ball, ball_set):
+    """The one light on the ink: the ball's free pixel cleared, then every
+    stroke pixel shaded by how deep inside the stroke it lies and by which
+    way the stroke's surface faces there.
+
+    The surface's facing is taken from the ink blurred over about a pixel
+    and a half, so it turns smoothly along a curve or a diagonal instead of
+    flickering with the pixel steps; the depth is the distance to the
+    nearest empty pixel. Every stroke of one width therefore gets the same
+    run of greys across it: a 4-pixel upright 11 13 12 9, a 2-pixel one
+    13 11, a hairline 13."""
+    grid = [["."] * W for _ in range(H)]
+    for (r, c) in ball:
+        for dr in (-1, 0, 1):
+            for dc in (-1, 0, 1):
+                rr, cc = r + dr, c + dc
+                if (not ball_set and name not in BEHIND and 0 <= rr < H and 0 <= cc < W and
+                        (rr, cc) not in ball):
+                    ink[rr][cc] = False
+        if name not in BEHIND:
+            ink[r][c] = False
+    pixels = [(r, c) for r in range(H) for c in range(W) if ink[r][c]]
+
+    def inked(r, c):
+        return 0 <= r < H and 0 <= c < W and ink[r][c]
+
+    # The ink blurred, for the surface's facing.
+    weights = {}
+    for dr in range(-2, 3):
+        for dc in range(-2, 3):
+            weights[(dr, dc)] = math.exp(-(dr * dr + dc * dc) / (2 * 1.1 * 1.1))
+
+    def blurred(r, c):
+        return sum(w for (dr, dc), w in weights.items() if inked(r + dr, c + dc))
+
+    def facing(r, c):
+        """How much the surface at (r, c) faces the light (above, a little
+        left): +1 full on, -1 full away."""
+        gx = blurred(r, c + 1) - blurred(r, c - 1)
+        gy = blurred(r + 1, c) - blurred(r - 1, c)
+        # The outward normal points where the ink falls off.
+        nx, ny = -gx, -gy
+        n = math.hypot(nx, ny)
+        if n < 1e-6:
+            return 0.0
+        return (nx * LIGHT[0] + ny * LIGHT[1]) / n
+
+    def edge(r, c):
+        return not all(inked(r + dr, c + dc) for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+
+    def thin(r, c):
+        """Two pixels across or less here: no inside pixel next to it."""
+        return not any(inked(r + dr, c + dc) and not edge(r + dr, c + dc)
+                       for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+
+    values = {}
+    for r, c in pixels:
+        if edge(r, c):
+            f = facing(r, c)
+            if thin(r, c):
+                # A thin stroke has no core: its lit side is the bright
+                # metal, its shadowed side a step down, so it still reads.
+                v = 13 if f > -0.25 else 12
+            else:
+                # Only the sides turned full away from the light (the
+                # underside, the lower right) go down to the dark edge.
+                v = LIT_EDGE if f > -0.2 else SHADOW_EDGE if f < -0.7 else SIDE_EDGE
+        else:
+            v = 13
+            # A step darker beside the shadowed edge of a broad stroke.
+            for dr, dc in ((0, 1), (1, 0), (1, 1)):
+                if inked(r + dr, c + dc) and edge(r + dr, c + dc) and facing(r + dr, c + dc) < -0.7 \
+                        and inked(r - dr, c - dc) and not edge(r - dr, c - dc):
+                    v = 12
+        if r in BAND:
+            v = min(v + 1, 13)
+        values[(r, c)] = v
+    # A loose end's last pixel, the point the pen lifts from, is a grey
+    # down from the metal behind it, so stroke ends taper instead of
+    # shining as pins.
+    for (r, c), v in list(values.items()):
+        around = [(r + dr, c + dc) in values for dr, dc in
+                  ((-1, -1), (-1, 0), (-1, 1), (0, 1), (1, 1), (1, 0), (1, -1), (0, -1))]
+        runs = sum(1 for i in range(8) if around[i] and not around[i - 1])
+        level = (r, c - 1) not in values and (r, c + 1) not in values
+        upright = (r - 1, c) not in values and (r + 1, c) not in values
+        if 1 <= sum(around) <= 3 and runs == 1 and (level or upright):
+            values[(r, c)] = min(v, 11)
+    # No dark pixel without a brighter one beside it.
+    for (r, c), v in list(values.items()):
+        if v <= 10 and not any(values.get((r + dr, c + dc), 0) >= 11 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
+            values[(r, c)] = 11
+    # The glint: 15 on the core of the thickest part (4 pixels across or a
+    # bar 3 deep and 5 long) nearest the band across the cap height, 14 on
+    # its neighbours along the stroke.
+    hot = [(r, c) for (r, c), v in values.items() if v == 13 and glint_place(ink, r, c)]
+    hot.sort(key=lambda h: (-min(width_at(ink, *h), 5), abs(h[0] - BAND_ROW), h[1]))
+    if hot:
+        r, c = hot[0]
+        values[(r, c)] = 15
+        for q in ((r - 1, c), (r + 1, c)):
+            if q in values and values[q] == 13 and glint_place(ink, *q) and sum(v >= 14 for v in values.values()) < 3:
+                values[q] = 14
+    for (r, c), v in values.items():
+        grid[r][c] = v
+    for (r, c), ch in ball.items():
+        if name in BEHIND and ink[r][c]:
+            continue
+        grid[r][c] = ch
+    return grid
+
+
+def parse_cells(text):
+    cells = []
+    for token in text.split():
+        r, c = token.split("=")[0].split(",")
+        cells.append((int(r), int(c), token.split("=")[1] if "=" in token else None))
+    return cells
+
+
+def draw(directory, name):
+    path = os.path.join(directory, name + ".txt")
+    head = [line.rstrip("\n") for line in open(path) if line.startswith("#")]
+    strokes, ball_set, clear, fill, sets = [], False, [], [], []
+    for line in head:
+        words = line[1:].strip()
+        if words.startswith("stroke "):
+            strokes.append(parse_stroke(words[7:]))
+        elif words == "ball set":
+            ball_set = True
+        elif words.startswith("clear "):
+            clear += parse_cells(words[6:])
+        elif words.startswith("fill "):
+            fill += parse_cells(words[5:])
+        elif words.startswith("set "):
+            sets += parse_cells(words[4:])
+    if not strokes:
+        return False
+    ink = sweep(strokes)
+    sharpen(ink, strokes)
+    smooth(ink)
+    ink[0] = [False] * W
+    # Column 13 is the gap to the next glyph; the U's foot alone flicks into it.
+    for r in range(H):
+        ink[r][13] = ink[r][13] and name == "u"
+    for r, c, _ in fill:
+        ink[r][c] = True
+    for r, c, _ in clear:
+        ink[r][c] = False
+    grid = shade(name, ink, ball_cells(name), ball_set)
+    for r, c, v in sets:
+        grid[r][c] = "." if v == "." else int(v, 16)
+    rows = ["".join("." if v == "." else ("%x" % v if isinstance(v, int) else v) for v in row) for row in grid]
+    with open(path, "w") as f:
+        f.write("\n".join(head + rows) + "\n")
+    return True
+
+
+COLOURS = {2: (12, 44, 40), 3: (8, 40, 40), 4: (8, 28, 36), 5: (4, 24, 32), 6: (0, 4, 28), 7: (0, 8, 24),
+           8: (4, 4, 4), 9: (12, 12, 12), 10: (20, 20, 20), 11: (28, 28, 28), 12: (36, 36, 36),
+           13: (44, 44, 44), 14: (52, 52, 52), 15: (60, 60, 60)}
+
+
+def read_rows(path):
+    return [line.rstrip("\n") for line in open(path) if line.strip() and not line.startswith("#")]
+
+
+def preview(directory, out, zoom=8, balls=True):
+    from PIL import Image
+    names = list(ORDER) + ["star"]
+    cols = 13
+    img = Image.new("RGB", (cols * 16 * zoom, ((len(names) + cols - 1) // cols) * 17 * zoom), (0, 0, 0))
+    px = img.load()
+    for k, name in enumerate(names):
+        rows = read_rows(os.path.join(directory, name + ".txt"))
+        x0, y0 = (k % cols) * 16 * zoom, (k // cols) * 17 * zoom
+        for r, row in enumerate(rows):
+            for c, ch in enumerate(row):
+                v = 0 if ch == "." else int(ch, 16)
+                if not balls and 2 <= v <= 7:
+                    v = 0
+                rgb = tuple((x << 2) | (x >> 4) for x in COLOURS[v]) if v else (0, 0, 0)
+                for y in range(zoom):
+                    for x in range(zoom):
+                        px[x0 + c * zoom + x, y0 + r * zoom + y] = rgb
+    img.save(out)
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    if args[:1] == ["--draw"] and len(args) >= 2:
+        names = args[2:] or list(ORDER)
+        for glyph in names:
+            if not draw(args[1], glyph):
+                sys.exit("font_strokes: %s.txt has no '# stroke' line" % glyph)
+    elif args[:1] == ["--preview"] and len(args) in (3, 4):
+        preview(args[1], args[2], int(args[3]) if len(args) == 4 else 8)
+    else:
+        sys.exit(__doc__)
