@@ -83,6 +83,7 @@ struct Channel {
     int feedback = 0;  // as the instrument gives it, or a 6x effect
     bool played = false;
     int fNumber = 0, block = 0, slide = 0;
+    bool sliding = false;  // a slide moved the note on the row before
     double onset = 0;
     // When each heard operator has fallen 20 dB: carrier, modulator.
     std::array<double, 2> ends = {-1, -1};
@@ -134,7 +135,10 @@ private:
             if ((cl[1] >> 4) == 0xF && cl[0] < kInstrumentCell) ticksPerRow_ = (cl[1] & 15) + 1;
             if (cl[1] == 0x01 && cl[0] < kInstrumentCell) breaks = true;
         }
-        for (int c = 0; c < static_cast<int>(kChannels); ++c) play(c, cell(pattern, row, c));
+        for (int c = 0; c < static_cast<int>(kChannels); ++c) {
+            checkSlideRests(pattern, row, c, cell(pattern, row, c));
+            play(c, cell(pattern, row, c));
+        }
         check(pattern, row);
         now_ += ticksPerRow_ * kTickSeconds;
         return breaks;
@@ -164,8 +168,31 @@ private:
             }
         }
         const int kind = effect >> 4;
-        if ((kind == 1 || kind == 2) && ch.played) ch.slide += kind == 1 ? (effect & 15) : -(effect & 15);
+        ch.sliding = (kind == 1 || kind == 2) && ch.played;
+        if (ch.sliding) ch.slide += kind == 1 ? (effect & 15) : -(effect & 15);
         if (kind == 6) ch.feedback = effect & 7;
+    }
+
+    // A slide is heard where it stops, so it has to stop on a note the
+    // replay plays: within 15 cents of one of its F-numbers in the block or
+    // of the notes an octave step away (C as 686 / 2, C# as 363 * 2).
+    void checkSlideRests(int pattern, int row, int c, const std::uint8_t* cl) {
+        const Channel& ch = channels_[static_cast<std::size_t>(c)];
+        const int kind = cl[1] >> 4;
+        if (!ch.sliding || (cl[0] < kInstrumentCell && (kind == 1 || kind == 2)) || ch.ends[0] <= now_) return;
+        const Instrument ins = instrumentAt(score_.module, ch.instrument);
+        const double heard = ch.fNumber + ch.slide;
+        double off = kForever;
+        for (const int f : kNoteFNumbers) {
+            for (const double note : {double(f + ins.tune), (f + ins.tune) / 2.0, (f + ins.tune) * 2.0}) {
+                off = std::min(off, std::abs(1200 * std::log2(heard / note)));
+            }
+        }
+        if (off > 15) {
+            fault(pattern, row, score_.instrumentNames[static_cast<std::size_t>(ch.instrument)] + " slides to " +
+                                    noteName(pitchOf(ch, ins.carrier)) + " and rests " +
+                                    std::to_string(std::lround(off)) + " cents off it");
+        }
     }
 
     int pitchOf(const Channel& ch, const Operator& op) const {
