@@ -46,15 +46,15 @@ const std::vector<GoldenRun>& goldenRuns() {
         {"everything, default emulator",
          "--headless --keys=700,900 --trace={DIR}/a.trace --dump={DIR}/a.dump --wav={DIR}/a.wav "
          "--screenshot=300:{DIR}/a.png",
-         {{"a.trace", 92002, 0xf094df3f},
-          {"a.dump", 46441524, 0xa9d978bb},
+         {{"a.trace", 92002, 0x478b7608},
+          {"a.dump", 46441524, 0x5fa90289},
           {"a.wav", 2465572, 0x206f01bf},
           {"a.png", 4807, 0xea5322bf},
           {"out", 72, kFarewellCrc}}},
         {"a start tick, the default key script, a dump range, an upscaled screenshot",
          "--headless --start-tick=40000 --trace={DIR}/b.trace --dump={DIR}/b.dump --dump-from=100 --dump-to=400 "
          "--screenshot=350:{DIR}/b.png --screenshot-size=640x400",
-         {{"b.trace", 575339, 0xf5d4b2f1},
+         {{"b.trace", 575339, 0xd398892e},
           {"b.dump", 19496372, 0x4207d4af},
           {"b.png", 10133, 0x46fde866},
           {"out", 72, kFarewellCrc}}},
@@ -76,7 +76,7 @@ const std::vector<GoldenRun>& goldenRuns() {
           {"out", 72, kFarewellCrc}}},
         {"words in the command tail, detection skipped",
          "--headless --trace={DIR}/f.trace --dump={DIR}/f.dump --dump-from=40 --dump-to=260 N hello world",
-         {{"f.trace", 568543, 0x31a57cfb}, {"f.dump", 12695312, 0xf8ac8660}, {"out", 72, kFarewellCrc}}},
+         {{"f.trace", 568543, 0xa9e2ad63}, {"f.dump", 12695312, 0xf8ac8660}, {"out", 72, kFarewellCrc}}},
     };
     return runs;
 }
