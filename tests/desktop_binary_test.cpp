@@ -128,16 +128,7 @@ protected:
     }
     std::string out() const { return vexil::testing::readFile(base_ + ".out"); }
     // vexil's own lines on stderr, without what a sanitizer build adds.
-    std::string vexilLines() const {
-        std::string lines;
-        const std::string all = err();
-        for (std::size_t at = 0; at < all.size();) {
-            const std::size_t end = std::min(all.find('\n', at), all.size());
-            if (all.compare(at, 7, "vexil: ") == 0) lines += all.substr(at, end - at) + "\n";
-            at = end + 1;
-        }
-        return lines;
-    }
+    std::string vexilLines() const { return vexil::testing::vexilLinesOf(err()); }
     std::string configFile() const { return config_ + "/vexil/vexil.conf"; }
     void writeConfig(const std::string& text) const {
         std::filesystem::create_directories(config_ + "/vexil");

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,16 @@ ProcessResult runVexilArgs(const std::vector<std::string>& arguments) {
     r.out = readFile(base + ".out");
     r.err = readFile(base + ".err");
     return r;
+}
+
+std::string vexilLinesOf(const std::string& stderrText) {
+    std::string lines;
+    for (std::size_t at = 0; at < stderrText.size();) {
+        const std::size_t end = std::min(stderrText.find('\n', at), stderrText.size());
+        if (stderrText.compare(at, 7, "vexil: ") == 0) lines += stderrText.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return lines;
 }
 
 }  // namespace vexil::testing

@@ -24,6 +24,9 @@ ProcessResult runVexilArgs(const std::vector<std::string>& arguments);
 pid_t startVexil(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath);
 
 std::string readFile(const std::string& path);
+
+// vexil's own lines of a run's stderr, without what a sanitizer build adds.
+std::string vexilLinesOf(const std::string& stderrText);
 std::string tempPath(const std::string& name);
 
 }  // namespace vexil::testing
