@@ -13,6 +13,7 @@ region says each page; the page is readable before its scripts.
 """
 
 import argparse
+import contextlib
 import os
 import re
 import shutil
@@ -256,6 +257,22 @@ class WebPageTest(unittest.TestCase):
         page.key()
         page.wait_for("vexil.state === 'running'", 10, what)
 
+    @contextlib.contextmanager
+    def changed_page(self, taken, state, what):
+        """The page served with the files `taken` leaves out or replaces, and
+        any script of its run before the page's own, open until `state` holds."""
+        folder = PageFolder(without=taken.get("without", ()), replace=taken.get("replace"))
+        page = self.browser.new_page()
+        try:
+            if "script" in taken:
+                page.send("Page.addScriptToEvaluateOnNewDocument", source=taken["script"])
+            page.open(folder.url + "index.html")
+            page.wait_for(state, 10, what)
+            yield page
+        finally:
+            page.close()
+            folder.close()
+
     def test_without_sound_the_show_plays_silently_and_says_why(self):
         # (what is taken away, the page's line)
         cases = [
@@ -271,39 +288,30 @@ class WebPageTest(unittest.TestCase):
             (dict(untrusted_key=True), "no sound: the browser did not let the sound start"),
         ]
         for taken, line in cases:
-            with self.subTest(taken=str(taken)[:60]):
-                folder = PageFolder(without=taken.get("without", ()), replace=taken.get("replace"))
-                page = self.browser.new_page()
-                try:
-                    if "script" in taken:
-                        page.send("Page.addScriptToEvaluateOnNewDocument", source=taken["script"])
-                    page.open(folder.url + "index.html")
-                    page.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
-                    if taken.get("untrusted_key"):
-                        page.evaluate("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', code: 'Enter'}))")
-                    else:
-                        page.key()
-                    page.wait_for("vexil.state === 'running' && vexil.refreshes > 70", 15, "the silent show")
-                    state = page.evaluate("({audio: vexil.audio, notice: vexil.notice, mode: vexil.mode,"
-                                          " shown: document.getElementById('notice').textContent})")
-                    self.assertEqual(state["audio"], "failed")
-                    self.assertEqual(state["mode"], "graphics")
-                    if line is None:
-                        self.assertRegex(state["notice"], r"^no sound: the music could not start: \S")
-                    else:
-                        self.assertEqual(state["notice"], line)
-                    self.assertEqual(state["shown"], state["notice"])
-                    self.assert_notice_inside_the_box(page)
-                    # and the show goes on to its farewell, not to the no-card message
+            page_open = self.changed_page(taken, "window.vexil && vexil.state === 'prompt'", "the prompt")
+            with self.subTest(taken=str(taken)[:60]), page_open as page:
+                if taken.get("untrusted_key"):
+                    page.evaluate("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', code: 'Enter'}))")
+                else:
                     page.key()
-                    page.wait_for("vexil.waitingForKey", 10, "the end screen")
-                    page.key()
-                    page.wait_for("vexil.state === 'done'", 10, "the farewell")
-                    self.assertEqual(page.evaluate("vexil.exitCode"), 0)
-                    self.assertIn("Call Quenmordale BBS", page.evaluate("vexil.text"))
-                finally:
-                    page.close()
-                    folder.close()
+                page.wait_for("vexil.state === 'running' && vexil.refreshes > 70", 15, "the silent show")
+                state = page.evaluate("({audio: vexil.audio, notice: vexil.notice, mode: vexil.mode,"
+                                      " shown: document.getElementById('notice').textContent})")
+                self.assertEqual(state["audio"], "failed")
+                self.assertEqual(state["mode"], "graphics")
+                if line is None:
+                    self.assertRegex(state["notice"], r"^no sound: the music could not start: \S")
+                else:
+                    self.assertEqual(state["notice"], line)
+                self.assertEqual(state["shown"], state["notice"])
+                self.assert_notice_inside_the_box(page)
+                # and the show goes on to its farewell, not to the no-card message
+                page.key()
+                page.wait_for("vexil.waitingForKey", 10, "the end screen")
+                page.key()
+                page.wait_for("vexil.state === 'done'", 10, "the farewell")
+                self.assertEqual(page.evaluate("vexil.exitCode"), 0)
+                self.assertIn("Call Quenmordale BBS", page.evaluate("vexil.text"))
 
     def test_over_plain_http_from_another_name_the_show_plays_silently(self):
         # A phone on the LAN opening the page by the server's name: not a
@@ -341,25 +349,16 @@ class WebPageTest(unittest.TestCase):
             (dict(replace={"vexil.wasm": b"\0asm\1\0\0\0\1\2\3"}), None),  # cut short: it does not compile
         ]
         for taken, line in cases:
-            with self.subTest(taken=str(taken)[:60]):
-                folder = PageFolder(without=taken.get("without", ()), replace=taken.get("replace"))
-                page = self.browser.new_page()
-                try:
-                    if "script" in taken:
-                        page.send("Page.addScriptToEvaluateOnNewDocument", source=taken["script"])
-                    page.open(folder.url + "index.html")
-                    page.wait_for("window.vexil && vexil.state === 'done'", 10, "the failure's line")
-                    web = page.evaluate("({code: vexil.exitCode, error: vexil.error, text: vexil.text})")
-                    self.assertEqual(web["code"], 2)
-                    if line is None:
-                        self.assertRegex(web["error"], r"^vexil\.wasm: \S")
-                        self.assertGreater(len(web["error"]), 80 - len("vexil: "), "a long line, to wrap")
-                    else:
-                        self.assertEqual(web["error"], line)
-                    self.assert_wrapped_line(web["text"], "vexil: " + web["error"])
-                finally:
-                    page.close()
-                    folder.close()
+            page_open = self.changed_page(taken, "window.vexil && vexil.state === 'done'", "the failure's line")
+            with self.subTest(taken=str(taken)[:60]), page_open as page:
+                web = page.evaluate("({code: vexil.exitCode, error: vexil.error, text: vexil.text})")
+                self.assertEqual(web["code"], 2)
+                if line is None:
+                    self.assertRegex(web["error"], r"^vexil\.wasm: \S")
+                    self.assertGreater(len(web["error"]), 80 - len("vexil: "), "a long line, to wrap")
+                else:
+                    self.assertEqual(web["error"], line)
+                self.assert_wrapped_line(web["text"], "vexil: " + web["error"])
         # Without the page's own script, index.html says so.
         folder = PageFolder(without=["vexil-page.js"])
         try:
