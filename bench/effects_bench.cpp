@@ -67,6 +67,9 @@ void BM_RunningFrame(benchmark::State& state) {
     auto frame = std::make_unique<FrameBuffer>();
     auto layer = std::make_unique<TextLayer>();
     host::VirtualMachineConfig config;
+    // A close button that never comes: the running phase asks for a key every
+    // refresh, and with no key script and no close the machine would refuse.
+    config.quitAt = UINT64_MAX;
     auto machine = std::make_unique<host::VirtualMachine>(config);
     Typewriter typewriter(*layer, *machine);
     typewriter.reset(IntroPages);
