@@ -451,6 +451,8 @@ class WebPageTest(unittest.TestCase):
         page.open(self.server.url + "index.html", width=390, height=844)
         page.send("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
         page.wait_for("window.vexil && vexil.state === 'prompt'", 10, "the prompt")
+        # A phone is asked to tap, not to click or press a key.
+        self.assertEqual(page.evaluate("vexil.text.split('\\n')[0].trimEnd()"), "tap the screen to start")
         page.tap(195, 400)
         page.wait_for("vexil.state === 'running' && vexil.draws > 0", 10, "the first picture")
         self.assertEqual(page.evaluate("vexil.audio"), "running")

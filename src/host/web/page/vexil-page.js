@@ -41,7 +41,9 @@
   const spoken = document.getElementById('spoken');
   textScreen.classList.remove('static');
 
-  const PROMPT = 'click or press a key to start';
+  // A phone has neither a mouse to click nor, as a rule, a key to press.
+  const TOUCH_ONLY = window.matchMedia('(hover: none) and (pointer: coarse)').matches;
+  const PROMPT = TOUCH_ONLY ? 'tap the screen to start' : 'click or press a key to start';
   const TITLE_LINE = 'VEXIL - an intro for Quenmordale BBS';
   const TAP = (0x1c << 8) | 0x0d;  // a tap is an Enter
   let worker = null;
