@@ -12,7 +12,9 @@ with exit status 1:
   - a public header that includes its room's own header, which the room's
     users could not find;
   - a room named in a row that none of its sources includes (an arrow the
-    code does not draw), and a circle of rooms.
+    code does not draw), and a circle of rooms;
+  - a room whose libraries (its CMakeLists.txt) link other rooms than the
+    row names.
 
 Usage: tools/check-includes.py [ROOT]     (ROOT: the checkout, by default this one)
 """
@@ -107,6 +109,34 @@ for room in rooms:
         failures.append(f"docs/architecture.md: {name_of(room)} stands on {name_of(other)}, "
                         f"but no source of it includes {name_of(other)}")
 
+def library_room(library):
+    """The room a library of ours belongs to (vexil_vm, vexil_vm_settings: vm)."""
+    name = re.sub(r"_(settings|headers)$", "", library[len("vexil_"):]) if library.startswith("vexil_") else None
+    if library in ("vexil", "vexil_command_line", "vexil_option_docs"):
+        return "src/host"
+    for room in rooms:
+        if name and name_of(room) == name:
+            return room
+    return None
+
+links = {}  # room -> the rooms its libraries link
+for cmake in sorted((root / "src").rglob("CMakeLists.txt")):
+    text = re.sub(r"#[^\n]*", "", cmake.read_text())
+    for name, words in re.findall(r"set\(\s*(\w+)([^)]*)\)", text):
+        text = text.replace("${" + name + "}", words)
+    for target, words in re.findall(r"target_link_libraries\(\s*(\S+)([^)]*)\)", text):
+        room = library_room(target)
+        if room is None:
+            continue  # a library for the tests (vexil_vm_insides)
+        linked = {library_room(w) for w in words.split() if library_room(w)}
+        links.setdefault(room, set()).update(linked - {room})
+for room, linked in sorted(links.items()):
+    for other in sorted(linked ^ stands_on(room)):
+        if other in linked:
+            failures.append(f"{name_of(room)}'s libraries link {name_of(other)}, which its row does not name")
+        else:
+            failures.append(f"{name_of(room)}'s libraries do not link {name_of(other)}, which its row names")
+
 def circle_from(room, trail):
     for other in sorted(arrows[room]):
         if other in trail:
@@ -125,6 +155,7 @@ for room in rooms:
 for failure in failures:
     print(failure)
 if failures:
-    print(f"check-includes: {len(failures)} include(s) cross the rooms of docs/architecture.md", file=sys.stderr)
+    print(f"check-includes: {len(failures)} include(s) or link(s) cross the rooms of docs/architecture.md",
+          file=sys.stderr)
     sys.exit(1)
 print("check-includes: every include keeps to the rooms of docs/architecture.md")

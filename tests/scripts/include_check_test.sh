@@ -4,7 +4,8 @@
 # up a floor (the intro reaching into the desktop) or sideways (the audio
 # room into the virtual machine's), reaches another room's own header, or a
 # public header reaches its own room's; and, naming the rooms, once the doc
-# draws an arrow no include makes or the includes close a circle.
+# draws an arrow no include makes, a library links a room its row does not
+# name, or the includes close a circle.
 #   include_check_test.sh SOURCE_DIR
 set -u
 src=$1
@@ -32,6 +33,13 @@ plant src/host/pc/pc_machine.cpp host/system/output_file.h "does not name"
 plant src/host/recording/record_run.cpp host/vm/virtual_sound.h "keeps to itself"
 plant src/host/recording/record_run.cpp ../vm/virtual_sound.h "keeps to itself"
 plant src/host/vm/include/host/vm/headless_run.h ../../../virtual_sound.h "a public header"
+
+# A library that links a room its row does not name.
+cp "$work/tree/src/host/pc/CMakeLists.txt" "$work/saved"
+printf 'target_link_libraries(vexil_pc PRIVATE vexil_system)\n' >>"$work/tree/src/host/pc/CMakeLists.txt"
+check && fail "pc linking the system passed"
+grep -q "pc's libraries link system, which its row does not name" "$work/out" || { cat "$work/out"; fail "the link was not named"; }
+cp "$work/saved" "$work/tree/src/host/pc/CMakeLists.txt"
 
 # pc said to stand on pictures as well: an arrow no include makes, then,
 # with the include, a circle.
