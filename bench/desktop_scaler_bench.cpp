@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "host/desktop/software_scaler.h"
+#include "software_scaler.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "host/recording/record_run.h"
-#include "host/recording/screen_yuv.h"
+#include "screen_yuv.h"
 #include "host/vm/headless_run.h"
 #include "host/vm/virtual_machine.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/recording/encoder_plan.h"
+#include "encoder_plan.h"
 #include "host/pictures/picture_size.h"
 
 namespace {

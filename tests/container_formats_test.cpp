@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-#include "host/recording/container_formats.h"
+#include "container_formats.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "host/desktop/crt_pattern.h"
-#include "host/desktop/software_scaler.h"
+#include "crt_pattern.h"
+#include "software_scaler.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/vm/default_key_script.h"
+#include "default_key_script.h"
 #include "spine_support.h"
 
 namespace {

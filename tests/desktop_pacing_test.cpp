@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "host/desktop/bios_clock.h"
-#include "host/desktop/desktop_machine.h"
-#include "host/desktop/key_filter.h"
-#include "host/desktop/retrace_grid.h"
+#include "bios_clock.h"
+#include "desktop_machine.h"
+#include "key_filter.h"
+#include "retrace_grid.h"
 
 namespace {
 

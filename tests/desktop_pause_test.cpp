@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/desktop_machine.h"
-#include "host/desktop/host_keys.h"
-#include "host/desktop/sound_level.h"
+#include "desktop_machine.h"
+#include "host_keys.h"
+#include "sound_level.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/desktop/saver_input.h"
+#include "saver_input.h"
 #include "test_support.h"
 
 // Xlib's macros after GoogleTest and SDL.

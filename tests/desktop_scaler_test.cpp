@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "host/desktop/picture_placement.h"
-#include "host/desktop/software_scaler.h"
+#include "picture_placement.h"
+#include "software_scaler.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "host/desktop/desktop_machine.h"
-#include "host/desktop/monotonic_clock.h"
+#include "desktop_machine.h"
+#include "monotonic_clock.h"
 #include "picture/frame_buffer.h"
 
 namespace {

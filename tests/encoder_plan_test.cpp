@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "host/recording/encoder_plan.h"
+#include "encoder_plan.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/recording/progress_bar.h"
+#include "progress_bar.h"
 
 namespace {
 

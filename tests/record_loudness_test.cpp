@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/recording/loudness.h"
+#include "loudness.h"
 #include "media_probe.h"
 #include "test_support.h"
 

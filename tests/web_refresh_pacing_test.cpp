@@ -3,7 +3,7 @@
 // the frames come late.
 #include <gtest/gtest.h>
 
-#include "host/web/refresh_pacing.h"
+#include "refresh_pacing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The pages as the web page's live region says them.
 #include <gtest/gtest.h>
 
-#include "host/web/spoken_pages.h"
+#include "spoken_pages.h"
 #include "text/intro_texts.h"
 
 namespace {

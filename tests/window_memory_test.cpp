@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/window_memory.h"
+#include "window_memory.h"
 
 namespace {
 

@@ -67,8 +67,8 @@ def read_font(directory):
 
 def intro_texts():
     """The pages and the end screen as lists of lines, from the intro's source."""
-    source = open(os.path.join(ROOT, "src/text/intro_texts.h")).read()
-    board = open(os.path.join(ROOT, "src/intro/board_settings.h")).read()
+    source = open(os.path.join(ROOT, "src/core/text/intro_texts.h")).read()
+    board = open(os.path.join(ROOT, "src/core/intro/board_settings.h")).read()
     number = re.search(r'kBoardTelephone = "([^"]*)"', board).group(1)
     phone = [" "] * 21
     for f, t in zip((1, 2, 3, 5, 6, 7, 9, 10, 11, 12), (4, 5, 6, 8, 9, 10, 12, 13, 14, 15)):

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/effects/star_position_table.cpp, the starfield's table of new
+"""Writes src/core/effects/star_position_table.cpp, the starfield's table of new
 star positions (one eighth of a new star's x or y per entry).
 
 The 400 entries are the integers of -210..209 whose magnitude is 10 or more,
@@ -132,7 +132,7 @@ def main():
         cells = " ".join("%4d," % v for v in table[row:row + 10])
         lines.append("    %s  // %d" % (cells, row))
     lines += ["};", "", "}  // namespace vexil", ""]
-    with open("src/effects/star_position_table.cpp", "w") as out:
+    with open("src/core/effects/star_position_table.cpp", "w") as out:
         out.write("\n".join(lines))
 
 

@@ -8,8 +8,11 @@
 #include <set>
 #include <string_view>
 
+#include "host/audio/opl_emulator.h"
 #include "host/desktop/window_choices.h"
 #include "host/desktop/window_id.h"
+#include "host/pictures/frame_rate.h"
+#include "host/pictures/picture_size.h"
 #include "host/system/printable_text.h"
 
 namespace vexil::host {

@@ -21,7 +21,7 @@ JOBS=${JOBS:-8}
 # list to change when files move.
 #
 # The intro itself: every source of these folders (as the native build takes).
-CORE_FOLDERS="intro machine picture effects text"
+CORE_FOLDERS="core/intro core/machine core/picture core/effects core/text"
 # The host's rooms the main module takes whole: the virtual machine of
 # `vexil --headless` for the page's virtual-time mode, and what it stands on.
 HOST_ROOMS="host/system host/pc host/pictures host/audio host/vm"
@@ -40,6 +40,11 @@ WEB_SOURCES="host/web/web_main.cpp host/web/web_machine.cpp host/web/web_music.c
 WORKLET_SOURCES="host/web/music_worklet_module.cpp host/web/adplug_database.cpp"
 # Native targets that write the generated core sources into generated/, and
 # the program's icon for the page's manifest.
+# The include roots, as the native libraries export them: the core's, each
+# room's public headers and the hosts' settings. A room's own headers sit
+# beside its sources, which name them plainly; no root reaches them.
+INCLUDE_ROOTS="core host/system/include host/pc/include host/pictures/include host/audio/include host/vm/include
+host/vm/settings host/desktop/settings host/recording/settings host/include"
 GENERATOR_TARGETS="vexil_font_strip vexil_intro_song app_icon"
 # The page's files as they are served, in the order it loads them.
 PAGE_FILES="index.html vexil-page.js vexil-worker.js vexil.js vexil.wasm music-worklet.js music.wasm manifest.webmanifest icon-192.png icon-512.png sw.js"
@@ -125,13 +130,15 @@ GENERATED=$(ls "$NATIVE"/generated/*.cpp)
 OBJ=$WORK/obj
 mkdir -p "$OBJ"
 OPT=(-O2)
+ROOTS=()
+for include_root in $INCLUDE_ROOTS; do ROOTS+=(-I"$ROOT/src/$include_root"); done
 CXXWARN=(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers -Werror)
-OUR_FLAGS=(-std=c++20 "${OPT[@]}" -fexceptions -DVEXIL_OPTION_DOCS=0 "${CXXWARN[@]}" -I"$ROOT/src" -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
+OUR_FLAGS=(-std=c++20 "${OPT[@]}" -fexceptions -DVEXIL_OPTION_DOCS=0 "${CXXWARN[@]}" "${ROOTS[@]}" -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
 LIB_CXX_FLAGS=("${OPT[@]}" -fexceptions -w -Dstricmp=strcasecmp -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
 LIB_C_FLAGS=("${OPT[@]}" -w -Dstricmp=strcasecmp -isystem "$INCLUDE" -DHAVE_UNISTD_H)
 # The worklet's module: no exceptions (nothing there throws but allocation,
 # which ends the module as it would end the audio thread).
-WORKLET_FLAGS=(-std=c++20 "${OPT[@]}" "${CXXWARN[@]}" -I"$ROOT/src" -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
+WORKLET_FLAGS=(-std=c++20 "${OPT[@]}" "${CXXWARN[@]}" "${ROOTS[@]}" -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
 WORKLET_LIB_FLAGS=("${OPT[@]}" -w -Dstricmp=strcasecmp -isystem "$INCLUDE" -isystem "$INCLUDE/libbinio")
 
 # An object is rebuilt when it is missing, when its flags changed, or when the

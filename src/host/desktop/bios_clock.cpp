@@ -1,4 +1,4 @@
-#include "host/desktop/bios_clock.h"
+#include "bios_clock.h"
 
 #include <ctime>
 

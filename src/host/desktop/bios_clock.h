@@ -3,7 +3,7 @@
 // start and carried on by the monotonic clock from then on.
 #include <cstdint>
 
-#include "host/desktop/monotonic_clock.h"
+#include "monotonic_clock.h"
 #include "host/pc/bios_ticks.h"
 
 namespace vexil::host {

@@ -1,4 +1,4 @@
-#include "host/desktop/crt_pattern.h"
+#include "crt_pattern.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/desktop/desktop_machine.h"
+#include "desktop_machine.h"
 
 namespace vexil::host {
 

@@ -12,10 +12,10 @@
 #include <functional>
 #include <mutex>
 
-#include "host/desktop/bios_clock.h"
-#include "host/desktop/pausable_clock.h"
-#include "host/desktop/retrace_grid.h"
-#include "host/desktop/screen_mailbox.h"
+#include "bios_clock.h"
+#include "pausable_clock.h"
+#include "retrace_grid.h"
+#include "screen_mailbox.h"
 #include "host/pc/pc_machine.h"
 
 namespace vexil::host {

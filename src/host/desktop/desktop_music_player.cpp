@@ -1,4 +1,4 @@
-#include "host/desktop/desktop_music_player.h"
+#include "desktop_music_player.h"
 
 namespace vexil::host {
 

@@ -8,8 +8,8 @@
 
 #include "host/audio/music_settings.h"
 #include "host/audio/opl_music.h"
-#include "host/desktop/sound_level.h"
-#include "host/desktop/sound_output.h"
+#include "sound_level.h"
+#include "sound_output.h"
 #include "machine/music_player.h"
 
 namespace vexil::host {

@@ -11,14 +11,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/desktop/desktop_machine.h"
-#include "host/desktop/desktop_music_player.h"
-#include "host/desktop/desktop_window.h"
-#include "host/desktop/display_loss.h"
-#include "host/desktop/host_keys.h"
-#include "host/desktop/saver_input.h"
-#include "host/desktop/saver_window.h"
-#include "host/desktop/window_memory.h"
+#include "desktop_machine.h"
+#include "desktop_music_player.h"
+#include "desktop_window.h"
+#include "display_loss.h"
+#include "host_keys.h"
+#include "saver_input.h"
+#include "saver_window.h"
+#include "window_memory.h"
 #include "host/pictures/screen_picture.h"
 #include "host/system/end_signals.h"
 #include "host/system/printable_text.h"

@@ -1,11 +1,11 @@
-#include "host/desktop/desktop_window.h"
+#include "desktop_window.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
-#include "host/desktop/gpu_presenter.h"
-#include "host/desktop/surface_presenter.h"
+#include "gpu_presenter.h"
+#include "surface_presenter.h"
 #include "host/pictures/app_icon.h"
 
 // Xlib's macros (None, Status) after everything else.

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/desktop/desktop_settings.h"
-#include "host/desktop/presenter.h"
-#include "host/desktop/window_memory.h"
+#include "presenter.h"
+#include "window_memory.h"
 
 namespace vexil::host {
 

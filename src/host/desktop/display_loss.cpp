@@ -1,4 +1,4 @@
-#include "host/desktop/display_loss.h"
+#include "display_loss.h"
 
 #include <X11/Xlib.h>
 

@@ -1,11 +1,11 @@
-#include "host/desktop/gpu_presenter.h"
+#include "gpu_presenter.h"
 
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "host/desktop/crt_pattern.h"
-#include "host/desktop/picture_placement.h"
+#include "crt_pattern.h"
+#include "picture_placement.h"
 
 namespace vexil::host {
 

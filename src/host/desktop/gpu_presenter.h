@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "host/desktop/desktop_settings.h"
-#include "host/desktop/gpu_scanlines.h"
-#include "host/desktop/presenter.h"
+#include "gpu_scanlines.h"
+#include "presenter.h"
 
 namespace vexil::host {
 

@@ -1,10 +1,10 @@
-#include "host/desktop/gpu_scanlines.h"
+#include "gpu_scanlines.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "host/desktop/crt_pattern.h"
+#include "crt_pattern.h"
 
 namespace vexil::host {
 

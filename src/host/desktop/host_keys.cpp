@@ -1,8 +1,8 @@
-#include "host/desktop/host_keys.h"
+#include "host_keys.h"
 
 #include <cstdio>
 
-#include "host/desktop/key_filter.h"
+#include "key_filter.h"
 
 namespace vexil::host {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "host/desktop/desktop_machine.h"
-#include "host/desktop/sound_level.h"
+#include "desktop_machine.h"
+#include "sound_level.h"
 
 namespace vexil::host {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/key_filter.h"
+#include "key_filter.h"
 
 namespace vexil::host {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/monotonic_clock.h"
+#include "monotonic_clock.h"
 
 #include <thread>
 

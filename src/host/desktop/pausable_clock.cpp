@@ -1,4 +1,4 @@
-#include "host/desktop/pausable_clock.h"
+#include "pausable_clock.h"
 
 namespace vexil::host {
 

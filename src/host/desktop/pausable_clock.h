@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "host/desktop/monotonic_clock.h"
+#include "monotonic_clock.h"
 
 namespace vexil::host {
 

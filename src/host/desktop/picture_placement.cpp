@@ -1,4 +1,4 @@
-#include "host/desktop/picture_placement.h"
+#include "picture_placement.h"
 
 #include <algorithm>
 #include <cmath>

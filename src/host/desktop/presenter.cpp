@@ -1,4 +1,4 @@
-#include "host/desktop/presenter.h"
+#include "presenter.h"
 
 #include "host/pictures/wide_palette.h"
 

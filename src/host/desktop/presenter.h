@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "host/desktop/screen_mailbox.h"
-#include "host/desktop/software_scaler.h"
+#include "screen_mailbox.h"
+#include "software_scaler.h"
 
 namespace vexil::host {
 

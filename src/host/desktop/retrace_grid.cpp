@@ -1,4 +1,4 @@
-#include "host/desktop/retrace_grid.h"
+#include "retrace_grid.h"
 
 #include "machine/pc_timing.h"
 

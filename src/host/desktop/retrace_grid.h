@@ -5,7 +5,7 @@
 // long costs whole refreshes and a stall is never made up by a burst.
 #include <cstdint>
 
-#include "host/desktop/monotonic_clock.h"
+#include "monotonic_clock.h"
 
 namespace vexil::host {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/saver_input.h"
+#include "saver_input.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "host/desktop/saver_window.h"
+#include "saver_window.h"
 
 #include <X11/Xlib.h>
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/desktop/picture_placement.h"
-#include "host/desktop/screen_mailbox.h"
+#include "picture_placement.h"
+#include "screen_mailbox.h"
 
 namespace vexil::host {
 

@@ -1,4 +1,4 @@
-#include "host/desktop/sound_level.h"
+#include "sound_level.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/desktop/sound_output.h"
+#include "sound_output.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "host/desktop/surface_presenter.h"
+#include "surface_presenter.h"
 
-#include "host/desktop/picture_placement.h"
+#include "picture_placement.h"
 
 namespace vexil::host {
 

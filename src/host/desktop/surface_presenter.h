@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/desktop/desktop_settings.h"
-#include "host/desktop/presenter.h"
-#include "host/desktop/software_scaler.h"
+#include "presenter.h"
+#include "software_scaler.h"
 
 namespace vexil::host {
 

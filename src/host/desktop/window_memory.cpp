@@ -1,4 +1,4 @@
-#include "host/desktop/window_memory.h"
+#include "window_memory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/recording/container_formats.h"
+#include "container_formats.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/recording/encoder_plan.h"
+#include "encoder_plan.h"
 
 namespace vexil::host {
 

@@ -1,4 +1,4 @@
-#include "host/recording/encoder_plan.h"
+#include "encoder_plan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/recording/loudness.h"
+#include "loudness.h"
 
 #include <ebur128.h>
 

@@ -1,4 +1,4 @@
-#include "host/recording/media_writer.h"
+#include "media_writer.h"
 
 #include <malloc.h>
 
@@ -13,9 +13,9 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "host/recording/encoder_plan.h"
-#include "host/recording/ffmpeg_support.h"
-#include "host/recording/segmented_video.h"
+#include "encoder_plan.h"
+#include "ffmpeg_support.h"
+#include "segmented_video.h"
 
 namespace vexil::host {
 

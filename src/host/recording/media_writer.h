@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/pictures/frame_rate.h"
-#include "host/recording/container_formats.h"
+#include "container_formats.h"
 #include "host/pictures/screen_upscale.h"
 
 namespace vexil::host {

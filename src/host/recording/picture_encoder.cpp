@@ -1,6 +1,6 @@
-#include "host/recording/picture_encoder.h"
+#include "picture_encoder.h"
 
-#include "host/recording/screen_yuv.h"
+#include "screen_yuv.h"
 #include "machine/pc_timing.h"
 
 namespace vexil::host {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/pictures/screen_upscale.h"
-#include "host/recording/ffmpeg_support.h"
+#include "ffmpeg_support.h"
 
 namespace vexil::host {
 

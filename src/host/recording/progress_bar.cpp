@@ -1,4 +1,4 @@
-#include "host/recording/progress_bar.h"
+#include "progress_bar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/audio/opl_music.h"
-#include "host/recording/loudness.h"
-#include "host/recording/media_writer.h"
-#include "host/recording/progress_bar.h"
+#include "loudness.h"
+#include "media_writer.h"
+#include "progress_bar.h"
 #include "host/system/output_file.h"
 #include "host/system/standard_output.h"
 #include "host/system/terminal.h"

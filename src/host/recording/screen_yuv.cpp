@@ -1,4 +1,4 @@
-#include "host/recording/screen_yuv.h"
+#include "screen_yuv.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "host/recording/segmented_video.h"
+#include "segmented_video.h"
 
 #include <algorithm>
 #include <chrono>

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/recording/picture_encoder.h"
+#include "picture_encoder.h"
 
 namespace vexil::host {
 

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "host/system/temporary_files.h"
+#include "temporary_files.h"
 
 namespace vexil::host {
 

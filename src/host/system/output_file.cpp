@@ -13,7 +13,7 @@
 
 #include "host/system/end_signals.h"
 #include "host/system/printable_text.h"
-#include "host/system/temporary_files.h"
+#include "temporary_files.h"
 
 namespace vexil::host {
 

@@ -1,4 +1,4 @@
-#include "host/system/temporary_files.h"
+#include "temporary_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

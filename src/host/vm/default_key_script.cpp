@@ -1,4 +1,4 @@
-#include "host/vm/default_key_script.h"
+#include "default_key_script.h"
 
 #include <memory>
 

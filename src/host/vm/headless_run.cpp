@@ -9,9 +9,9 @@
 #include "host/system/end_signals.h"
 #include "host/system/standard_output.h"
 #include "host/vm/caption_track.h"
-#include "host/vm/default_key_script.h"
+#include "default_key_script.h"
 #include "host/vm/virtual_machine.h"
-#include "host/vm/virtual_sound.h"
+#include "virtual_sound.h"
 #include "intro/intro_sequence.h"
 #include "machine/pc_timing.h"
 

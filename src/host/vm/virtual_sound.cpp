@@ -1,4 +1,4 @@
-#include "host/vm/virtual_sound.h"
+#include "virtual_sound.h"
 
 #include <span>
 

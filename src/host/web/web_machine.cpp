@@ -1,14 +1,14 @@
-#include "host/web/web_machine.h"
+#include "web_machine.h"
 
 #include <chrono>
 
 #include "host/pc/bios_ticks.h"
 #include "host/pictures/wide_palette.h"
 #include "machine/pc_timing.h"
-#include "host/web/refresh_pacing.h"
-#include "host/web/spoken_pages.h"
+#include "refresh_pacing.h"
+#include "spoken_pages.h"
 #include "text/intro_texts.h"
-#include "host/web/web_host.h"
+#include "web_host.h"
 
 namespace vexil::web {
 

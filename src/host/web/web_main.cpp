@@ -9,10 +9,10 @@
 #include "host/command_line.h"
 #include "host/vm/headless_run.h"
 #include "intro/intro_sequence.h"
-#include "host/web/web_host.h"
-#include "host/web/web_machine.h"
-#include "host/web/web_music.h"
-#include "host/web/web_query.h"
+#include "web_host.h"
+#include "web_machine.h"
+#include "web_music.h"
+#include "web_query.h"
 
 namespace {
 

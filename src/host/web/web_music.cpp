@@ -1,6 +1,6 @@
-#include "host/web/web_music.h"
+#include "web_music.h"
 
-#include "host/web/web_host.h"
+#include "web_host.h"
 
 namespace vexil::web {
 

@@ -7,7 +7,7 @@
 // says why.
 #include "host/audio/music_state.h"
 #include "machine/music_player.h"
-#include "host/web/web_machine.h"
+#include "web_machine.h"
 
 namespace vexil::web {
 

@@ -1,4 +1,4 @@
-#include "host/web/web_query.h"
+#include "web_query.h"
 
 #include <algorithm>
 #include <array>
