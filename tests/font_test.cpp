@@ -172,6 +172,11 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          5, "column 8 holds 0, the ball sprite needs 7 (its place is column 5, row 3)"},
         {"a ball colour off the ball", [](Rows& g) { g[12][6] = '3'; }, 14, "ball colour 3 at column 6 lies outside the ball"},
         {"grey 8 in a letter", [](Rows& g) { g[12][1] = '8'; }, 14, "grey 8 at column 1: strokes are shaded 9..15"},
+        {"strokes hiding the K's ball",
+         [](Rows& g) {
+             for (int r = 6; r <= 10; ++r) g[r].replace(6, 7, "bdddddb");
+         },
+         8, "the ball shows 0 of its 18 pixels", Charset::position('k')},
         {"a stroke touching the ball", [](Rows& g) { g[4][4] = 'b'; }, 6,
          "a stroke touches the ball at column 4 (1 of the 24 pixels round it inked)"},
         {"the ball filling a closed counter",

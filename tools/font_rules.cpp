@@ -192,10 +192,16 @@ private:
     // bottom edge, and on the 8 covered by strokes), and its colours nowhere
     // else.
     void ball() {
+        int shown = 0, size = 0, firstRow = -1;
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 const int v = g_.at(r, c);
                 const int s = c < kGapColumn ? spriteAt(p_, r, c) : 0;
+                if (s != 0) {
+                    ++size;
+                    shown += v == s;
+                    if (firstRow < 0) firstRow = r;
+                }
                 if (s != 0 && v != s && !(p_.ballBehindStrokes && v >= 9)) {
                     fail(r, "column " + std::to_string(c) + " holds " + std::to_string(v) + ", the ball sprite needs " +
                                 std::to_string(s) + " (its place is column " + std::to_string(p_.ballColumn) +
@@ -208,6 +214,13 @@ private:
                                 ": strokes are shaded 9..15");
                 }
             }
+        }
+        // Strokes may pass over the ball, but enough of it shows to read as
+        // the ball and not as a teal fleck in a stroke's edge.
+        if (p_.ballBehindStrokes && shown < kBallShowsLeast) {
+            fail(firstRow, "the ball shows " + std::to_string(shown) + " of its " + std::to_string(size) +
+                               " pixels; strokes over it leave at least " + std::to_string(kBallShowsLeast) +
+                               " showing");
         }
     }
 

@@ -52,6 +52,10 @@ inline constexpr int kNarrowInkLeast = 44;
 inline constexpr int kThickestLeast = 4;
 inline constexpr int kThickestMost = 5;
 
+// Where strokes pass over the ball (the 8, the 1, the K, the N, the X), at
+// least this many of its 18 pixels still show, so it reads as the ball.
+inline constexpr int kBallShowsLeast = 8;
+
 // Reads one grid; a malformed one gives its faults and an empty grid.
 Grid readGrid(std::istream& in, const std::string& file, std::vector<std::string>& faults);
 

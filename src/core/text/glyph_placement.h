@@ -40,10 +40,10 @@ inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {0, 12, 1, 14, 5, 3, 0, 0, false},     // h
     {2, 12, 1, 14, 2, 5, 0, 0, false},     // i
     {1, 11, 1, 14, 3, 5, 0, 0, false},     // j
-    {0, 12, 1, 14, 7, 6, 0, 0, false},     // k
+    {0, 12, 1, 14, 7, 6, 0, 0, true},      // k (ball partly behind its leg)
     {0, 12, 1, 14, 5, 5, 1, 1, false},     // l (ball one pixel larger)
     {0, 12, 1, 14, 7, 9, 0, 0, false},     // m
-    {0, 12, 1, 14, 4, 9, 0, 0, false},     // n
+    {0, 12, 1, 14, 4, 9, 0, 0, true},      // n (ball partly behind its diagonal)
     {0, 12, 1, 14, 5, 7, 0, 0, false},     // o
     {0, 12, 1, 14, 7, 11, 0, 0, false},    // p (cut by the bottom edge)
     {0, 12, 1, 14, 4, 5, 0, 0, false},     // q
@@ -53,7 +53,7 @@ inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {0, 13, 1, 14, 5, 5, 0, 0, false},     // u (the one glyph that reaches column 13)
     {0, 12, 1, 14, 4, 3, 0, 0, false},     // v
     {0, 12, 1, 14, 2, 3, 0, 0, false},     // w
-    {0, 12, 1, 14, 1, 7, 0, 0, false},     // x
+    {0, 12, 1, 14, 1, 7, 0, 0, true},      // x (ball partly behind its strokes)
     {0, 12, 1, 14, 10, 9, 0, 0, false},    // y (cut)
     {0, 12, 1, 14, 2, 4, 0, 0, false},     // z
     {5, 12, 1, 14, 5, 7, 0, 0, true},       // 1 (ball partly behind its stem)
