@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "host/desktop/crt_pattern.h"
+#include "host/pictures/crt_pattern.h"
 #include "host/desktop/software_scaler.h"
 
 namespace {

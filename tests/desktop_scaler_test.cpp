@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "host/desktop/picture_placement.h"
+#include "host/pictures/picture_placement.h"
 #include "host/desktop/software_scaler.h"
 
 namespace {

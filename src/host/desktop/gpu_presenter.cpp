@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/desktop/crt_pattern.h"
-#include "host/desktop/picture_placement.h"
+#include "host/pictures/crt_pattern.h"
+#include "host/desktop/window_colours.h"
+#include "host/pictures/picture_placement.h"
 
 namespace vexil::host {
 

@@ -1,6 +1,6 @@
 #include "host/desktop/software_scaler.h"
 
-#include "host/desktop/crt_pattern.h"
+#include "host/pictures/crt_pattern.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/desktop/picture_placement.h"
+#include "host/pictures/picture_placement.h"
 #include "host/desktop/screen_mailbox.h"
 
 namespace vexil::host {

@@ -1,6 +1,7 @@
 #include "host/desktop/surface_presenter.h"
 
-#include "host/desktop/picture_placement.h"
+#include "host/desktop/window_colours.h"
+#include "host/pictures/picture_placement.h"
 
 namespace vexil::host {
 

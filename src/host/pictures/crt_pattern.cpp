@@ -1,4 +1,4 @@
-#include "host/desktop/crt_pattern.h"
+#include "host/pictures/crt_pattern.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/desktop/presenter.h"
+#include "host/desktop/window_colours.h"
 
 #include "host/pictures/wide_palette.h"
 
