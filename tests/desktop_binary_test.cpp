@@ -430,11 +430,10 @@ TEST_F(DesktopBinary, StartedWithStderrClosedTheMessagesGoNowhereAndTheRunEnds) 
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 
-// The surface path on a local X server draws into shared-memory images of
-// its own and never waits for the server: what the window holds is still
-// exactly the screen, the changed rows of every refresh laid over the last.
-// Paused, the window's 2 x 2 blocks are the colours of F12's picture of the
-// same screen, whose blocks are 5 x 6.
+// The surface path draws only the rows that changed: what the window holds
+// is still exactly the screen, the changed rows of every refresh laid over
+// the last. Paused, the window's 2 x 2 blocks are the colours of F12's
+// picture of the same screen, whose blocks are 5 x 6.
 TEST_F(DesktopBinary, TheSurfacePathsWindowHoldsExactlyTheScreenF12Saves) {
     writeConfig("width = 640\nheight = 400\n");
     const std::string folder = base_ + "-exact";
@@ -473,7 +472,6 @@ TEST_F(DesktopBinary, TheSurfacePathsWindowHoldsExactlyTheScreenF12Saves) {
     const auto code = finish(pid, 5s);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0) << err();
-    EXPECT_NE(err().find("path surface (X shared memory)"), std::string::npos) << err();
     std::filesystem::remove_all(folder);
 }
 

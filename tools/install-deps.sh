@@ -23,7 +23,6 @@ file
 zlib1g-dev
 libpng-dev
 libsdl2-dev
-libxext-dev
 libadplug-dev
 libavformat-dev
 libavcodec-dev

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "host/desktop/gpu_presenter.h"
-#include "host/desktop/shm_presenter.h"
 #include "host/desktop/surface_presenter.h"
 #include "host/pictures/app_icon.h"
 
@@ -93,7 +92,6 @@ DesktopWindow::DesktopWindow(const WindowSettings& settings, std::uint64_t forei
     // SDL's renderers would make the window anew for their own visual, which
     // cannot be done to another program's window.
     settings_.render = RenderPath::Surface;
-    foreign_ = true;
     plainSurface();
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(foreignWindow)));
     if (!window_) throw sdlFailure("cannot draw into the given window");
@@ -128,9 +126,6 @@ void DesktopWindow::choosePresenter() {
             throw std::runtime_error("no GPU renderer for the window: " + why);
         }
     }
-    // Another program's window may go at any moment, which our own X
-    // connection would not survive: SDL's surface draws into it.
-    if (!presenter_ && !foreign_) presenter_ = ShmPresenter::create(window_, settings_.scale, settings_.aspect, settings_.filter);
     if (!presenter_) {
         presenter_ = std::make_unique<SurfacePresenter>(window_, settings_.scale, settings_.aspect, settings_.filter);
     }

@@ -53,7 +53,6 @@ private:
     WindowMemory windowed_;  // the size and place before full screen
     std::unique_ptr<Presenter> presenter_;
     bool invalidated_ = true;
-    bool foreign_ = false;  // another program's window (--window-id)
 };
 
 }  // namespace vexil::host
