@@ -378,7 +378,7 @@ TEST(CommandLine, OptionsThatDoNothingInTheModeAreRefused) {
         {{"--headless", "--volume=-6"}, "option '--volume' works only in the window, not with --headless or --record"},
         {{"--record=x.mkv", "--fullscreen"}, "option '--fullscreen' works only in the window, not with --headless or --record"},
         {{"--headless", "--scale=nearest"}, "option '--scale' works only in the window, not with --headless or --record"},
-        {{"--headless", "--filter=crt"}, "option '--filter' works only in the window, not with --headless or --record"},
+        {{"--headless", "--filter=crt"}, "--filter needs --screenshot=R:FILE or --record=FILE with --headless"},
         {{"--record=x.mp4", "--stats"}, "option '--stats' works only in the window, not with --headless or --record"},
         {{"--headless", "--no-config"}, "option '--no-config' works only in the window, not with --headless or --record"},
         {{"--headless", "--dump-to=5"}, "--dump-to needs --dump=FILE"},
@@ -395,6 +395,12 @@ TEST(CommandLine, OptionsThatDoNothingInTheModeAreRefused) {
     // Each of them where it does something.
     EXPECT_NO_THROW(parseCommandLine({"--volume=-6", "--fullscreen", "--scale=nearest", "--stats", "--no-config"}));
     EXPECT_NO_THROW(parseCommandLine({"--headless", "--dump=d.bin", "--dump-from=3", "--dump-to=5"}));
+    // The look reaches the pictures of a run on the virtual machine.
+    const auto shot = parseCommandLine({"--headless", "--screenshot=5:s.png", "--filter=crt"});
+    EXPECT_EQ(shot.headless.machine.screenshotFilter, vexil::host::PictureFilter::Crt);
+    const auto video = parseCommandLine({"--record=v.mkv", "--filter=crt"});
+    EXPECT_EQ(video.record.filter, vexil::host::PictureFilter::Crt);
+    EXPECT_EQ(parseCommandLine({"--record=v.mkv"}).record.filter, vexil::host::PictureFilter::None);
 }
 
 }  // namespace

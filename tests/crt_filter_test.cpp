@@ -5,8 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "crt_pattern.h"
 #include "software_scaler.h"
+#include "window_colours.h"
+#include "host/pictures/crt_pattern.h"
+#include "host/pictures/screen_upscale.h"
 
 namespace {
 
@@ -126,6 +128,41 @@ TEST(CrtFilter, EveryWayOfStoringGivesTheSamePicture) {
     differing = 0;
     for (std::size_t i = 0; i < plain.size(); ++i) differing += aligned[i] != plain[i] ? 1 : 0;
     EXPECT_GT(differing, plain.size() / 2);
+}
+
+// F12's pictures, the screenshot and the video draw the look in the
+// pictures room; at a whole-block size they are what the window shows of the
+// same screen at that size with integer scaling, pixel for pixel.
+TEST(CrtFilter, APictureWithTheLookIsTheWindowsDrawingOfTheSameScreen) {
+    std::mt19937 random(11);
+    vexil::host::ScreenPicture screen;
+    // Runs of one register, as the intro's screens have, between scattered pixels.
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
+        screen.pixels[i] = random() % 3 == 0 ? static_cast<std::uint8_t>(random()) : screen.pixels[i ? i - 1 : 0];
+    }
+    for (auto& component : screen.palette) component = static_cast<std::uint8_t>(random() % 64);
+    const vexil::host::ColourTable colours = vexil::host::windowColours(screen.palette, nullptr);
+    for (const auto& [w, h] : {std::pair{640, 400}, std::pair{960, 600}, std::pair{1600, 1200}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const auto placement = vexil::host::placePicture(w, h, ScaleMode::Integer, vexil::host::AspectMode::FourThree);
+        ASSERT_EQ(placement.picture, (vexil::host::PixelRect{0, 0, w, h}));
+        vexil::host::SoftwareScaler window;
+        window.configure(placement, ScaleMode::Integer, PictureFilter::Crt);
+        std::vector<std::uint32_t> shown(static_cast<std::size_t>(w) * h);
+        window.draw(screen, colours, reinterpret_cast<std::uint8_t*>(shown.data()), w * 4, true);
+
+        std::vector<std::uint8_t> picture(static_cast<std::size_t>(w) * h * 3);
+        vexil::host::ScreenScaler(vexil::host::PictureSize{w, h}, PictureFilter::Crt)
+            .draw(screen.pixels, screen.palette, vexil::host::PixelLayout::Rgb, picture.data(), w * 3);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const std::uint8_t* rgb = &picture[i * 3];
+            // The window's fourth byte is not shown (and the look weighs it too).
+            const std::uint32_t pixel = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+            differing += pixel != (shown[i] & 0xFFFFFFu) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/pictures/app_icon.h"
+#include "png_decode.h"
 #include "test_support.h"
 
 // Xlib's macros (None, Bool, Status) would clash with GoogleTest's names: after it.
@@ -85,6 +86,23 @@ void pressCloseButton(Display* d, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window, False, NoEventMask, &event);
     XFlush(d);
+}
+
+// The PNG that F12 saved into the folder, waited for up to 5 s; empty if none.
+std::string savedPicture(const std::string& folder) {
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(50ms);
+        if (DIR* dir = opendir(folder.c_str())) {
+            std::string picture;
+            while (const dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name.size() > 4 && name.ends_with(".png")) picture = folder + "/" + name;
+            }
+            closedir(dir);
+            if (!picture.empty()) return picture;
+        }
+    }
+    return "";
 }
 
 class DesktopBinary : public ::testing::Test {
@@ -370,7 +388,7 @@ TEST_F(DesktopBinary, ARememberedSizeIsFittedToTheScreen) {
 
 // A pipe as vexil.conf is refused in one line; the window opens regardless.
 TEST_F(DesktopBinary, APipeAsTheConfigIsRefusedWithoutWaiting) {
-    std::system(("mkdir -p '" + config_ + "/vexil'").c_str());
+    std::filesystem::create_directories(config_ + "/vexil");
     ASSERT_EQ(mkfifo(configFile().c_str(), 0644), 0);
     const pid_t pid = start({"N"});
     const Window window = findWindow(x_.display(), "VEXIL", 10s);
@@ -401,17 +419,7 @@ TEST_F(DesktopBinary, StartedWithStderrClosedTheMessagesGoNowhereAndTheRunEnds) 
     ASSERT_NE(window, 0u);
     std::this_thread::sleep_for(1500ms);
     typeKeys(x_, window, "F12");
-    std::string picture;
-    for (int i = 0; i < 100 && picture.empty(); ++i) {
-        std::this_thread::sleep_for(50ms);
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (const dirent* entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name.size() > 4 && name.ends_with(".png")) picture = folder + "/" + name;
-            }
-            closedir(dir);
-        }
-    }
+    const std::string picture = savedPicture(folder);
     ASSERT_FALSE(picture.empty()) << "F12 saved nothing";
     pressCloseButton(x_.display(), window);
     const auto code = finish(pid, 5s);
@@ -419,7 +427,52 @@ TEST_F(DesktopBinary, StartedWithStderrClosedTheMessagesGoNowhereAndTheRunEnds) 
     EXPECT_EQ(*code, 0);
     EXPECT_EQ(out(), kFarewell);
     EXPECT_EQ(vexil::testing::readFile(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
-    std::system(("rm -rf '" + folder + "'").c_str());
+    std::filesystem::remove_all(folder);
+}
+
+// The surface path draws only the rows that changed: what the window holds
+// is still exactly the screen, the changed rows of every refresh laid over
+// the last. Paused, the window's 2 x 2 blocks are the colours of F12's
+// picture of the same screen, whose blocks are 5 x 6.
+TEST_F(DesktopBinary, TheSurfacePathsWindowHoldsExactlyTheScreenF12Saves) {
+    writeConfig("width = 640\nheight = 400\n");
+    const std::string folder = base_ + "-exact";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const pid_t pid = track(spawn({"sh", "-c", "cd \"$1\" && exec \"$0\" N --render=surface --scale=integer --stats",
+                                   VEXIL_BINARY, folder},
+                                  {"DISPLAY=" + x_.name(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
+                                   "XDG_CONFIG_HOME=" + config_, kLeakFilter},
+                                  base_ + ".out", base_ + ".err"));
+    const Window window = findWindow(x_.display(), "VEXIL", 10s);
+    ASSERT_NE(window, 0u) << err();
+    std::this_thread::sleep_for(2500ms);  // the band and a page being typed
+    typeKeys(x_, window, "Pause");
+    std::this_thread::sleep_for(300ms);
+    typeKeys(x_, window, "F12");
+    const std::string saved = savedPicture(folder);
+    ASSERT_FALSE(saved.empty()) << "F12 saved nothing";
+    const Screenshot shot = grab(x_.display(), window);
+    const DecodedPng picture = decodePngFile(saved);
+    ASSERT_EQ(shot.w, 640);
+    ASSERT_EQ(shot.h, 400);
+    ASSERT_EQ(picture.width, 1600);
+    ASSERT_EQ(picture.height, 1200);
+    long differing = 0, lit = 0;
+    for (int y = 0; y < shot.h; ++y) {
+        for (int x = 0; x < shot.w; ++x) {
+            const std::uint8_t* want = &picture.rgb[(static_cast<std::size_t>(y / 2 * 6) * 1600 + x / 2 * 5) * 3];
+            const Rgb& got = shot.at(x, y);
+            differing += got.r != want[0] || got.g != want[1] || got.b != want[2];
+            lit += got.r + got.g + got.b > 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 640 * 400 / 10) << "the band at least is there";
+    pressCloseButton(x_.display(), window);
+    const auto code = finish(pid, 5s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << err();
+    std::filesystem::remove_all(folder);
 }
 
 // Rows of the plasma band much darker than both their neighbours: the gaps

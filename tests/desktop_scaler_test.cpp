@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "picture_placement.h"
+#include "host/pictures/picture_placement.h"
 #include "software_scaler.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <set>
 
 #include "host/pc/vga_palette.h"
+#include "host/pictures/screen_upscale.h"
 #include "host/vm/virtual_machine.h"
 #include "media_probe.h"
 #include "test_support.h"
@@ -169,6 +172,34 @@ TEST(Recording, LosslessPicturesAreTheDumpedScreensUpscaled) {
         }
         EXPECT_EQ(pictures.count(200), 0u) << "the second key ends the run with refresh 200";
     }
+}
+
+// --filter=crt: the pictures are the dumped screen through the CRT look, as
+// a screenshot of the same size draws it, and the sound is not touched.
+TEST(Recording, PicturesWithTheCrtLookAreTheDumpedScreenThroughIt) {
+    constexpr int kWidth = 640, kHeight = 600;
+    const std::string file = tempPath("crt.mkv");
+    const std::string dump = tempPath("crt.dump");
+    const std::string plain = tempPath("crt-plain.mkv");
+    const std::string run = " --record-lossless --record-size=640x600 --keys=89,200";
+    auto r = runVexil("--record=" + file + run + " --filter=crt --dump=" + dump + " --dump-from=130 --dump-to=130");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runVexil("--record=" + plain + run);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string record = readFile(dump);
+    ASSERT_EQ(record.size(), 4u + 768 + 64000);
+    vexil::host::Palette palette{};
+    std::copy_n(record.data() + 4, palette.size(), palette.begin());
+    std::array<std::uint8_t, vexil::kScreenBytes> screen{};
+    std::copy_n(record.data() + 4 + 768, screen.size(), screen.begin());
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    vexil::host::upscaleScreen(screen, palette, {kWidth, kHeight}, vexil::host::PixelLayout::Rgb, expected.data(),
+                               kWidth * 3, vexil::host::PictureFilter::Crt);
+    const auto pictures = decodeRgbPictures(file, {130});
+    ASSERT_EQ(pictures.count(130), 1u);
+    EXPECT_TRUE(pictures.at(130) == expected);
+    EXPECT_FALSE(decodeRgbPictures(plain, {130}).at(130) == expected);
+    EXPECT_TRUE(vexil::testing::decodeSound(file).samples == vexil::testing::decodeSound(plain).samples);
 }
 
 TEST(Recording, AnExistingFileIsKeptUnlessForced) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <regex>
+#include <vector>
 
 #include "host/pictures/screen_picture.h"
 #include "png_decode.h"
@@ -54,6 +57,33 @@ TEST(ScreenPicture, AnUpscaledScreenshotIsTheDumpedScreenInBlocks) {
     EXPECT_EQ(wrongPixels(picture, palette + 768, palette), 0);
 
     EXPECT_EQ(runVexil("--headless --keys=1,2 --screenshot-size=1600x1200").exitCode, 2) << "needs --screenshot";
+}
+
+// --filter=crt: the screenshot is upscaled to the default size even without
+// --screenshot-size, and is the dumped screen through the look.
+TEST(ScreenPicture, ACrtScreenshotIsTheDumpedScreenThroughTheLook) {
+    const std::string png = tempPath("crt.png");
+    const std::string dump = tempPath("crt.dump");
+    const auto r = runVexil("--headless --keys=89,200 --dump=" + dump + " --dump-from=130 --dump-to=130 --screenshot=130:" +
+                            png + " --filter=crt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const DecodedPng picture = decodePngFile(png);
+    const PictureSize size;
+    ASSERT_EQ(picture.width, size.width);
+    ASSERT_EQ(picture.height, size.height);
+    const std::string record = readFile(dump);
+    ASSERT_EQ(record.size(), 4u + 768 + 64000);
+    Palette palette{};
+    std::copy_n(record.data() + 4, palette.size(), palette.begin());
+    std::array<std::uint8_t, vexil::kScreenBytes> screen{};
+    std::copy_n(record.data() + 4 + 768, screen.size(), screen.begin());
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(size.width) * size.height * 3);
+    upscaleScreen(screen, palette, size, PixelLayout::Rgb, expected.data(), size.width * 3, PictureFilter::Crt);
+    EXPECT_TRUE(picture.rgb == expected);
+    // The screen of that refresh is one the look changes.
+    std::vector<std::uint8_t> plain(expected.size());
+    upscaleScreen(screen, palette, size, PixelLayout::Rgb, plain.data(), size.width * 3);
+    EXPECT_FALSE(plain == expected);
 }
 
 TEST(ScreenPicture, SavedPicturesAreNamedForTheTimeAndNeverReplaceAFile) {

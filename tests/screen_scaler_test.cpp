@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "host/pictures/crt_pattern.h"
 #include "host/pictures/screen_upscale.h"
 #include "host/pictures/wide_palette.h"
 
@@ -72,6 +73,66 @@ TEST(ScreenScaler, FramedSizesHoldTheScreenCentredAndSharp) {
         if (c.width >= 320) {
             EXPECT_GT(pure, c.width * c.height / 4) << "most pixels lie inside one screen pixel";
         }
+    }
+}
+
+// The CRT look on a flat grey screen: every row of the picture is darker
+// than the plain picture in a scan line's gap and brighter on its beam (the
+// glow gives a flat area more light than the scan lines take), one gap and
+// one beam for each scan line the picture's height shows, and the bars stay
+// black.
+TEST(ScreenScaler, TheCrtLookDarkensOneGapForEachScanLine) {
+    std::array<std::uint8_t, vexil::kScreenBytes> screen{};
+    screen.fill(7);
+    vexil::host::Palette palette{};
+    for (int c = 0; c < 3; ++c) palette[7 * 3 + c] = 40;
+    struct Case {
+        PictureSize size;
+        int lines;  // the gaps down the picture
+    };
+    const Case cases[] = {
+        {{1600, 1200}, 400}, {{960, 600}, 200}, {{640, 400}, 200}, {{1920, 1080}, 400}, {{1280, 720}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width) + "x" + std::to_string(c.size.height));
+        EXPECT_EQ(vexil::host::crtScanLines(c.size.wholeBlocks() ? c.size.height : vexil::host::pictureAreaIn(c.size).height),
+                  c.lines);
+        const int w = c.size.width, h = c.size.height;
+        const auto draw = [&](vexil::host::PictureFilter filter) {
+            std::vector<std::uint8_t> picture(static_cast<std::size_t>(w) * h * 4, 0xAB);
+            vexil::host::ScreenScaler(c.size, filter)
+                .draw(screen, palette, vexil::host::PixelLayout::Bgr0, picture.data(), w * 4);
+            return picture;
+        };
+        const auto plain = draw(vexil::host::PictureFilter::None);
+        const auto crt = draw(vexil::host::PictureFilter::Crt);
+        const int middle = w / 2;
+        const auto at = [&](const std::vector<std::uint8_t>& p, int x, int y) {
+            return p.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+        };
+        int gaps = 0, beams = 0, uneven = 0;
+        bool inGap = false, onBeam = false;
+        for (int y = 0; y < h; ++y) {
+            const int shown = at(plain, middle, y)[1];
+            const int looked = at(crt, middle, y)[1];
+            if (shown == 0) {  // a bar
+                EXPECT_EQ(looked, 0) << "row " << y;
+                continue;
+            }
+            gaps += looked < shown && !inGap;
+            inGap = looked < shown;
+            beams += looked > shown && !onBeam;
+            onBeam = looked > shown;
+            // Grey stays grey, and the row is one shade across.
+            for (int x = 0; x < w; x += 7) {
+                if (at(plain, x, y)[1] == 0) continue;  // a bar at the side
+                const std::uint8_t* p = at(crt, x, y);
+                uneven += p[0] != p[1] || p[2] != p[1] || p[3] != 0 || p[1] != looked;
+            }
+        }
+        EXPECT_EQ(gaps, c.lines);
+        EXPECT_EQ(beams, c.lines);
+        EXPECT_EQ(uneven, 0);
     }
 }
 

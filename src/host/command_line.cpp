@@ -217,7 +217,11 @@ const std::vector<OptionRule>& optionRules() {
              o.desktop.window.render = parseChoice("render", v, kRenderChoices);
          }},
         {"filter",
-         [](HostOptions& o, std::string_view v) { o.desktop.window.filter = parseChoice("filter", v, kFilterChoices); }},
+         [](HostOptions& o, std::string_view v) {
+             // One look for the window, F12, the screenshot and the video.
+             const PictureFilter filter = parseChoice("filter", v, kFilterChoices);
+             o.desktop.window.filter = o.headless.machine.screenshotFilter = o.record.filter = filter;
+         }},
         {"volume", [](HostOptions& o, std::string_view v) { o.desktop.volumeDb = parseVolume("volume", v); }},
         {"pause-on-focus-loss", [](HostOptions& o, std::string_view) { o.desktop.pauseOnFocusLoss = true; }},
         {"no-config", [](HostOptions& o, std::string_view) { o.desktop.rememberWindow = false; }},
@@ -367,6 +371,10 @@ HostOptions parseCommandLine(const std::vector<std::string>& args) {
         for (const std::string_view name : refusedWithout(kOnVirtualMachine, seen)) {
             throw UsageError("option '--" + std::string(name) + "' works only in the window, not with --headless or --record");
         }
+    }
+    // On the virtual machine the look is that of its pictures.
+    if (options.mode == HostMode::Headless && seen.count("filter") && machine.screenshotPath.empty()) {
+        throw UsageError("--filter needs --screenshot=R:FILE or --record=FILE with --headless");
     }
     for (const std::string_view name : {"dump-from", "dump-to"}) {
         if (seen.count(name) && machine.dumpPath.empty()) throw UsageError("--" + std::string(name) + " needs --dump=FILE");

@@ -128,8 +128,8 @@ and
 .B surface
 choose one.
 )roff")},
-    {"filter", "LOOK", kInWindow | kInSaver, true, 0,
-     DOC("none (default) or crt (scan lines and glow, as on a VGA\nmonitor)"),
+    {"filter", "LOOK", kInWindow | kInSaver | kOnVirtualMachine, true, 0,
+     DOC("none (default) or crt (scan lines and glow, as on a VGA\nmonitor), also for F12, --screenshot and --record"),
      DOC(R"roff(.B none
 (the default) shows the picture as it is;
 .B crt
@@ -138,6 +138,17 @@ beam glowing a little along each line.
 A VGA monitor drew mode 13h's 200 lines twice each; in a picture at least 800
 pixels high each of the 400 scan lines has its own gap, in a smaller one each
 doubled pair shows as one line.
+F12's pictures take the window's look.
+With
+.B \-\-screenshot
+or
+.B \-\-record
+the pictures of the run take it: drawn as the window draws them at that size
+with
+.BR \-\-scale=integer ,
+and a screenshot with it is always upscaled in true colour (1600x1200 unless
+.B \-\-screenshot\-size
+says otherwise).
 )roff")},
     {"volume", "DB", kInWindow | kInSaver, true, 0,
      DOC("the music's level, -60 to +12 dB (default 0: as written)"),

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -305,10 +306,12 @@ int DesktopHost::run() {
     return machine_.exitCode();
 }
 
-// F12: the screen as it stands, upscaled, into the current folder.
+// F12: the screen as it stands, upscaled, into the current folder, with the
+// window's look.
 void DesktopHost::saveScreen() const {
     try {
-        const std::string path = saveScreenPicture(shown_.pixels, shown_.palette);
+        const std::string path =
+            saveScreenPicture(shown_.pixels, shown_.palette, ".", {}, std::time(nullptr), settings_.window.filter);
         std::fprintf(stderr, "vexil: saved %s\n", printable(path).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vexil: %s\n", oneLine(e.what()).c_str());

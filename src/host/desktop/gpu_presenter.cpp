@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "crt_pattern.h"
-#include "picture_placement.h"
+#include "host/pictures/crt_pattern.h"
+#include "window_colours.h"
+#include "host/pictures/picture_placement.h"
 
 namespace vexil::host {
 

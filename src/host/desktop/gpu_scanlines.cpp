@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "crt_pattern.h"
+#include "host/pictures/crt_pattern.h"
 
 namespace vexil::host {
 

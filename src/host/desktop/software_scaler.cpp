@@ -1,6 +1,6 @@
 #include "software_scaler.h"
 
-#include "crt_pattern.h"
+#include "host/pictures/crt_pattern.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture_placement.h"
+#include "host/pictures/picture_placement.h"
 #include "screen_mailbox.h"
 
 namespace vexil::host {

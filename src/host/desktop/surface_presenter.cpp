@@ -1,6 +1,7 @@
 #include "surface_presenter.h"
 
-#include "picture_placement.h"
+#include "window_colours.h"
+#include "host/pictures/picture_placement.h"
 
 namespace vexil::host {
 

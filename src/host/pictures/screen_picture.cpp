@@ -17,9 +17,11 @@ constexpr int kMostSameSecondNames = 100;
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeScreenPng(ScreenPixels screen, const Palette& palette, PictureSize size) {
+std::vector<std::uint8_t> encodeScreenPng(ScreenPixels screen, const Palette& palette, PictureSize size,
+                                          PictureFilter filter) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size.width) * size.height * 3);
-    upscaleScreen(screen, palette, size, PixelLayout::Rgb, rgb.data(), static_cast<std::ptrdiff_t>(size.width) * 3);
+    upscaleScreen(screen, palette, size, PixelLayout::Rgb, rgb.data(), static_cast<std::ptrdiff_t>(size.width) * 3,
+                  filter);
     return encodeRgbPng({rgb, size.width, size.height});
 }
 
@@ -31,8 +33,8 @@ std::string screenPictureName(std::time_t when) {
 }
 
 std::string saveScreenPicture(ScreenPixels screen, const Palette& palette, const std::string& folder,
-                              PictureSize size, std::time_t when) {
-    const std::vector<std::uint8_t> png = encodeScreenPng(screen, palette, size);
+                              PictureSize size, std::time_t when, PictureFilter filter) {
+    const std::vector<std::uint8_t> png = encodeScreenPng(screen, palette, size, filter);
     const std::string base = screenPictureName(when);
     const std::string stem = (folder.empty() ? "" : folder + "/") + base.substr(0, base.size() - 4);
     // Whatever stands at a name, a dangling link too, keeps it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/pictures/crt_pattern.h"
 #include "host/pictures/wide_palette.h"
 
 namespace vexil::host {
@@ -88,19 +89,51 @@ SharpAxis::SharpAxis(int screenPixels, int picturePixels) : taps_(static_cast<st
     }
 }
 
-ScreenScaler::ScreenScaler(PictureSize size)
+ScreenScaler::ScreenScaler(PictureSize size, PictureFilter filter)
     : size_(size),
       area_(pictureAreaIn(size)),
       // Whole blocks need no shares.
       columns_(kScreenWidth, size.wholeBlocks() ? 0 : area_.width),
-      rows_(kScreenHeight, size.wholeBlocks() ? 0 : area_.height) {}
+      rows_(kScreenHeight, size.wholeBlocks() ? 0 : area_.height) {
+    if (filter == PictureFilter::Crt) {
+        rowWeights_ = crtRowWeights(size.wholeBlocks() ? size.height : area_.height);
+        glowing_.resize(kScreenHeight);
+    }
+}
+
+void ScreenScaler::drawCrtBlocks(int bytes, std::uint8_t* picture, std::ptrdiff_t stride) {
+    const int sx = size_.scaleX();
+    const int sy = size_.scaleY();
+    Row weighed;
+    for (int y = 0; y < size_.height; ++y) {
+        crtWeighRow(glowing_[static_cast<std::size_t>(y / sy)].data(), weighed.data(), kScreenWidth,
+                    rowWeights_[static_cast<std::size_t>(y)]);
+        std::uint8_t* out = picture + y * stride;
+        for (const std::uint32_t pixel : weighed) {
+            for (int i = 0; i < sx; ++i, out += bytes) std::memcpy(out, &pixel, static_cast<std::size_t>(bytes));
+        }
+    }
+}
 
 void ScreenScaler::draw(ScreenPixels screen, const Palette& palette, PixelLayout layout, std::uint8_t* picture,
-                        std::ptrdiff_t stride) const {
+                        std::ptrdiff_t stride) {
     const Colours colours = coloursOf(palette, layout);
     const int bytes = bytesPerPixel(layout);
+    const bool crt = !rowWeights_.empty();
+    if (crt) {
+        // The glow works on the screen's own pixels, before any scaling.
+        Row plain;
+        for (std::size_t y = 0; y < kScreenHeight; ++y) {
+            for (std::size_t x = 0; x < kScreenWidth; ++x) {
+                std::memcpy(&plain[x], colours[screen[y * kScreenWidth + x]].data(), 4);
+            }
+            crtGlowRow(plain.data(), glowing_[y].data(), kScreenWidth);
+        }
+    }
     if (size_.wholeBlocks()) {
-        if (bytes == 3) {
+        if (crt) {
+            drawCrtBlocks(bytes, picture, stride);
+        } else if (bytes == 3) {
             upscaleBlocks<3>(screen, colours, size_, picture, stride);
         } else {
             upscaleBlocks<4>(screen, colours, size_, picture, stride);
@@ -110,6 +143,11 @@ void ScreenScaler::draw(ScreenPixels screen, const Palette& palette, PixelLayout
     const auto rowBytes = static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(bytes);
     for (int y = 0; y < size_.height; ++y) std::memset(picture + y * stride, 0, rowBytes);
 
+    // One screen pixel's channels: its register's colour, or its glow.
+    const auto channels = [&](int row, int x) -> const std::uint8_t* {
+        return crt ? reinterpret_cast<const std::uint8_t*>(&glowing_[static_cast<std::size_t>(row)][static_cast<std::size_t>(x)])
+                   : colours[screen[static_cast<std::size_t>(row) * kScreenWidth + static_cast<std::size_t>(x)]].data();
+    };
     // One screen row's colours mixed by a picture row's shares, then the
     // picture row mixed from those by each column's.
     std::array<std::array<std::uint32_t, 3>, kScreenWidth> mixed{};
@@ -117,34 +155,39 @@ void ScreenScaler::draw(ScreenPixels screen, const Palette& palette, PixelLayout
     for (int y = 0; y < area_.height; ++y) {
         std::uint8_t* out = picture + (area_.top + y) * stride + static_cast<std::ptrdiff_t>(area_.left) * bytes;
         const SharpAxis::Taps& rows = rows_.at(y);
-        if (previous && rows == *previous) {
+        // The same shares make the same row, unless its scan line weighs it differently.
+        if (previous && rows == *previous && !crt) {
             std::memcpy(out, out - stride, static_cast<std::size_t>(area_.width) * static_cast<std::size_t>(bytes));
             continue;
         }
-        previous = &rows;
-        for (int x = 0; x < kScreenWidth; ++x) {
-            std::array<std::uint32_t, 3> sum{};
-            for (int k = 0; k < rows.count; ++k) {
-                const std::uint8_t reg = screen[static_cast<std::size_t>(rows.first + k) * kScreenWidth + x];
-                for (int c = 0; c < 3; ++c) sum[c] += rows.weights[k] * colours[reg][c];
+        if (!previous || rows != *previous) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                std::array<std::uint32_t, 3> sum{};
+                for (int k = 0; k < rows.count; ++k) {
+                    const std::uint8_t* colour = channels(rows.first + k, x);
+                    for (int c = 0; c < 3; ++c) sum[c] += rows.weights[k] * colour[c];
+                }
+                mixed[x] = sum;
             }
-            mixed[x] = sum;
         }
+        previous = &rows;
+        const unsigned weight = crt ? rowWeights_[static_cast<std::size_t>(y)] : 256;
         for (int x = 0; x < area_.width; ++x, out += bytes) {
             const SharpAxis::Taps& cols = columns_.at(x);
             for (int c = 0; c < 3; ++c) {
                 std::uint32_t sum = 0;
                 for (int k = 0; k < cols.count; ++k) sum += cols.weights[k] * mixed[cols.first + k][c];
-                out[c] = static_cast<std::uint8_t>((sum + SharpAxis::kWeightOne * SharpAxis::kWeightOne / 2) >>
-                                                   (2 * SharpAxis::kWeightBits));
+                const auto value = static_cast<std::uint8_t>((sum + SharpAxis::kWeightOne * SharpAxis::kWeightOne / 2) >>
+                                                             (2 * SharpAxis::kWeightBits));
+                out[c] = crt ? static_cast<std::uint8_t>((value * weight + 128) >> 8) : value;
             }
         }
     }
 }
 
 void upscaleScreen(ScreenPixels screen, const Palette& palette, PictureSize size, PixelLayout layout,
-                   std::uint8_t* picture, std::ptrdiff_t stride) {
-    ScreenScaler(size).draw(screen, palette, layout, picture, stride);
+                   std::uint8_t* picture, std::ptrdiff_t stride, PictureFilter filter) {
+    ScreenScaler(size, filter).draw(screen, palette, layout, picture, stride);
 }
 
 }  // namespace vexil::host

@@ -62,6 +62,7 @@ struct MediaWriter::State {
         VideoSettings settings;
         settings.size = format.size;
         settings.lossless = format.lossless;
+        settings.filter = format.filter;
         settings.matroska = format.container == Container::Matroska;
         settings.globalHeader = (file->oformat->flags & AVFMT_GLOBALHEADER) != 0;
         if (!(format.rate == kRefreshRate)) {

@@ -21,6 +21,7 @@ struct MediaFormat {
     // Lossless: FFV1 and FLAC (Matroska) or RGB H.264 at qp 0 and Apple
     // Lossless (MP4); otherwise H.264 in YUV 4:2:0 with AAC.
     bool lossless = false;
+    PictureFilter filter = PictureFilter::None;
     int sampleRate = 48000;
     int channels = 1;
     int aacBitRate = 128'000;  // bits a second of the lossy sound

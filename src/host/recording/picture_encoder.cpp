@@ -70,9 +70,9 @@ PictureEncoder::PictureEncoder(const VideoSettings& settings) : settings_(settin
     picture_->height = c.height;
     check(av_frame_get_buffer(picture_.get(), 0), "cannot make a picture buffer");
     if (settings.lossless) {
-        toRgb_ = std::make_unique<ScreenScaler>(settings.size);
+        toRgb_ = std::make_unique<ScreenScaler>(settings.size, settings.filter);
     } else {
-        toYuv_ = std::make_unique<ScreenToYuv>(settings.size);
+        toYuv_ = std::make_unique<ScreenToYuv>(settings.size, settings.filter);
     }
 }
 

@@ -15,6 +15,7 @@ struct VideoSettings {
     // FFV1 (for Matroska) or RGB H.264 at qp 0 (for MP4); otherwise H.264 in
     // YUV 4:2:0.
     bool lossless = false;
+    PictureFilter filter = PictureFilter::None;  // the CRT look, or the screen as it is
     bool matroska = false;
     bool globalHeader = false;  // parameter sets in the file's header (MP4, Matroska)
     int threads = 0;            // 0: as many as the encoder likes

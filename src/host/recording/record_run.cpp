@@ -131,6 +131,7 @@ int runRecording(const RecordSettings& record, const HeadlessSettings& settings)
     format.size = record.size;
     format.rate = record.rate;
     format.lossless = record.lossless;
+    format.filter = record.filter;
     format.sampleRate = static_cast<int>(kMusicSampleRate);
     format.channels = kChannels;
     if (record.forWeb) format.aacBitRate = kWebAacBitRate;

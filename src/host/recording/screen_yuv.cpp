@@ -13,15 +13,15 @@ extern "C" {
 
 namespace vexil::host {
 
-ScreenToYuv::ScreenToYuv(PictureSize size) : size_(size) {
+ScreenToYuv::ScreenToYuv(PictureSize size, PictureFilter filter) : size_(size) {
     // The 256 colours as one row of an RGB picture.
     paletteToYuv_ = sws_getContext(256, 1, AV_PIX_FMT_RGB24, 256, 1, AV_PIX_FMT_YUV444P,
                                    SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
     if (!paletteToYuv_) throw std::runtime_error("cannot set up the colour conversion (swscale)");
     sws_setColorspaceDetails(paletteToYuv_, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709),
                              0, 0, 1 << 16, 1 << 16);
-    if (!size.wholeBlocks()) {
-        framed_ = std::make_unique<ScreenScaler>(size);
+    if (!size.wholeBlocks() || filter != PictureFilter::None) {
+        framed_ = std::make_unique<ScreenScaler>(size, filter);
         rgb_.resize(static_cast<std::size_t>(size.width) * size.height * 4);
         rgbToYuv_ = sws_getContext(size.width, size.height, AV_PIX_FMT_BGR0, size.width, size.height, AV_PIX_FMT_YUV420P,
                                    SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);

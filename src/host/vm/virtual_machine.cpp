@@ -6,7 +6,8 @@ VirtualMachine::VirtualMachine(VirtualMachineConfig config) : PcMachine(config.t
     if (!config_.tracePath.empty()) trace_.open(config_.tracePath, config_.force);
     if (!config_.dumpPath.empty()) dump_ = std::make_unique<OutputFile>(config_.dumpPath, config_.force);
     if (!config_.screenshotPath.empty()) {
-        screenshot_.emplace(config_.screenshotRefresh, config_.screenshotPath, config_.screenshotSize, config_.force);
+        screenshot_.emplace(config_.screenshotRefresh, config_.screenshotPath, config_.screenshotSize, config_.force,
+                            config_.screenshotFilter);
     }
     deliverKeys();  // keystrokes typed before the program started
     hurrying_ = (config_.quitAt && *config_.quitAt == 0) || (config_.closeRequested && config_.closeRequested());

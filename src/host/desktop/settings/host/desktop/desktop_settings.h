@@ -8,20 +8,14 @@
 #include <string>
 
 #include "host/audio/music_settings.h"
+#include "host/pictures/picture_look.h"
 #include "machine/command_tail.h"
 
 namespace vexil::host {
 
-// How the 320 x 200 picture fills the window.
-enum class ScaleMode { Sharp, Nearest, Integer };
-// 4:3: the picture is shown as on a 4:3 monitor (pixels 5:6); square: 1:1 pixels.
-enum class AspectMode { FourThree, Square };
 // Which presentation path the window takes: auto picks the GPU renderer when
 // there is a real GPU and the plain window surface otherwise.
 enum class RenderPath { Auto, Gpu, Surface };
-// What the picture looks like on its way to the window: as it is, or as a VGA
-// monitor drew it, in scan lines.
-enum class PictureFilter { None, Crt };
 
 // The range of --volume and of the volume keys, in dB from the song's own level.
 inline constexpr double kMinVolumeDb = -60.0;

@@ -6,7 +6,11 @@
 // 4:3 picture is centred between black bars: the screen is upscaled by the
 // smallest whole factors that reach the picture's size and then area-averaged
 // down to it, so every screen pixel covers the same share of the picture and
-// only the pixels on a block's edge mix two colours.
+// only the pixels on a block's edge mix two colours. With the CRT filter each
+// screen row glows at its 320 pixels before it is scaled and each picture row
+// is weighed by its scan line (crt_pattern.h), as the desktop's window draws
+// the look: a whole-block picture is what a window of that size shows with
+// --scale=integer.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "host/pc/vga_palette.h"
+#include "host/pictures/picture_look.h"
 #include "host/pictures/picture_size.h"
 #include "machine/video_memory.h"
 
@@ -59,24 +64,32 @@ private:
     std::vector<Taps> taps_;
 };
 
-// Draws pictures of one size; keeps the weights of both axes.
+// Draws pictures of one size and look; keeps the weights of both axes.
 class ScreenScaler {
 public:
-    explicit ScreenScaler(PictureSize size);
+    explicit ScreenScaler(PictureSize size, PictureFilter filter = PictureFilter::None);
 
     // Writes size.height rows of size.width pixels, `stride` bytes apart.
     void draw(ScreenPixels screen, const Palette& palette, PixelLayout layout, std::uint8_t* picture,
-              std::ptrdiff_t stride) const;
+              std::ptrdiff_t stride);
 
 private:
+    using Row = std::array<std::uint32_t, kScreenWidth>;
+    void drawCrtBlocks(int bytes, std::uint8_t* picture, std::ptrdiff_t stride);
+
     PictureSize size_;
     PictureArea area_;
     SharpAxis columns_;
     SharpAxis rows_;
+    // The CRT look: a weight for each row of the picture area, and the
+    // screen's rows through the palette and the glow, four bytes a pixel in
+    // the picture's channel order.
+    std::vector<std::uint16_t> rowWeights_;
+    std::vector<Row> glowing_;
 };
 
-// The same as a one-off ScreenScaler(size).draw(...).
+// The same as a one-off ScreenScaler(size, filter).draw(...).
 void upscaleScreen(ScreenPixels screen, const Palette& palette, PictureSize size, PixelLayout layout,
-                   std::uint8_t* picture, std::ptrdiff_t stride);
+                   std::uint8_t* picture, std::ptrdiff_t stride, PictureFilter filter = PictureFilter::None);
 
 }  // namespace vexil::host

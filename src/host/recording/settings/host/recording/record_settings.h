@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/pictures/frame_rate.h"
+#include "host/pictures/picture_look.h"
 #include "host/pictures/picture_size.h"
 
 namespace vexil::host {
@@ -14,6 +15,7 @@ struct RecordSettings {
     PictureSize size;
     FrameRate rate;  // pictures a second: the refresh rate unless --record-fps
     bool lossless = false;
+    PictureFilter filter = PictureFilter::None;  // the pictures' look
     bool replace = false;  // an existing file may be replaced
     // The sound's gain in dB over the song as written; none: unchanged, to
     // the sample, unless normalised.

@@ -1,11 +1,13 @@
 #pragma once
 // The visible screen of one chosen refresh, written as a 320 x 200 PNG with
-// the palette, or upscaled in true colour as the video shows it.
+// the palette, or upscaled in true colour as the video shows it, with or
+// without the CRT look.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "host/pc/vga_palette.h"
+#include "host/pictures/picture_look.h"
 #include "host/pictures/picture_size.h"
 #include "host/system/output_file.h"
 #include "machine/video_memory.h"
@@ -16,8 +18,10 @@ class Screenshot {
 public:
     // Makes the temporary file at once (see OutputFile), so that a bad path
     // fails before the run; throws OutputError when it cannot.
+    // The CRT look needs true colour: with it the picture is upscaled, to
+    // the default size when `upscaled` names none.
     Screenshot(std::uint64_t refresh, std::string path, std::optional<PictureSize> upscaled = std::nullopt,
-               bool force = false);
+               bool force = false, PictureFilter filter = PictureFilter::None);
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
 
@@ -36,6 +40,7 @@ public:
 private:
     std::uint64_t refresh_;
     std::optional<PictureSize> upscaled_;
+    PictureFilter filter_;
     OutputFile file_;
     bool taken_ = false;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pictures/picture_look.h"
 #include "host/pictures/picture_size.h"
 #include "machine/command_tail.h"
 
@@ -26,6 +27,9 @@ struct VirtualMachineConfig {
     std::uint64_t screenshotRefresh = 0;
     std::string screenshotPath;
     std::optional<PictureSize> screenshotSize;  // upscaled in true colour; none: 320 x 200 indexed
+    // The CRT look is drawn on an upscaled picture only: with it and no size,
+    // the screenshot is the default upscale.
+    PictureFilter screenshotFilter = PictureFilter::None;
     bool force = false;  // the outputs may replace files (see OutputFile)
     // Asked at every step of virtual time: true presses the close button
     // (a signal to end the run, say).

@@ -1,4 +1,4 @@
-#include "picture_placement.h"
+#include "host/pictures/picture_placement.h"
 
 #include <algorithm>
 #include <cmath>

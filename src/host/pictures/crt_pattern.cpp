@@ -1,4 +1,4 @@
-#include "crt_pattern.h"
+#include "host/pictures/crt_pattern.h"
 
 #include <algorithm>
 #include <cmath>

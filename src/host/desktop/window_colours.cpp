@@ -1,4 +1,4 @@
-#include "presenter.h"
+#include "window_colours.h"
 
 #include "host/pictures/wide_palette.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/desktop/desktop_settings.h"
+#include "host/pictures/picture_look.h"
 
 namespace vexil::host {
 
