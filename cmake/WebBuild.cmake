@@ -36,15 +36,20 @@ include(${CMAKE_CURRENT_LIST_DIR}/WebLibraries.cmake)
 set(VEXIL_NATIVE_BUILD ${CMAKE_BINARY_DIR}/native)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=CMAKE_TOOLCHAIN_FILE --unset=CC --unset=CXX
-          ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${VEXIL_NATIVE_BUILD} -DCMAKE_BUILD_TYPE=Release
+          ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${VEXIL_NATIVE_BUILD} -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=Release
           -DVEXIL_BUILD_TESTS=OFF -DVEXIL_BUILD_BENCH=OFF -DVEXIL_DESKTOP=OFF -DVEXIL_RECORDING=OFF
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the native build of the generators in ${VEXIL_NATIVE_BUILD} failed to configure:\n${output}")
 endif()
 include(${VEXIL_NATIVE_BUILD}/generated/tables.cmake)
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+  set(native_build $(MAKE) -C ${VEXIL_NATIVE_BUILD})  # in the job slots of the make that runs it
+else()
+  set(native_build ${CMAKE_COMMAND} --build ${VEXIL_NATIVE_BUILD} --target)
+endif()
 add_custom_target(vexil_native_tables
-  COMMAND ${CMAKE_COMMAND} --build ${VEXIL_NATIVE_BUILD} --target ${VEXIL_NATIVE_TOOL_TARGETS}
+  COMMAND ${native_build} ${VEXIL_NATIVE_TOOL_TARGETS}
   BYPRODUCTS ${VEXIL_NATIVE_CORE_SOURCES} ${VEXIL_NATIVE_APP_ICON}
   COMMENT "Generating the font strip, the song and the icon's program (native)"
   VERBATIM)
