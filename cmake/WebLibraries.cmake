@@ -5,8 +5,8 @@
 # ours, and stricmp as POSIX spells it.
 #
 # The targets take the names the native build finds: ZLIB::ZLIB, PNG::PNG
-# and PkgConfig::ADPLUG (whose player objects throw and catch, as the intro's
-# module does), so the rooms link them as they are. vexil_web_adplug_plain is
+# and PkgConfig::ADPLUG (compiled with exceptions, as the rest of the intro's
+# module is), so the rooms link them as they are. vexil_web_adplug_plain is
 # libadplug without exceptions, for the music's worklet module.
 
 set(VEXIL_DEBIAN_SOURCES "${CMAKE_BINARY_DIR}/deps" CACHE PATH
