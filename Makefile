@@ -70,7 +70,7 @@ fuzz: test-deps
 
 # The intro as a web page: build-web/index.html and what it loads.
 web:
-	./tools/web/build.sh
+	JOBS=$(JOBS) ./tools/web/build.sh
 
 # The page in headless chromium against the native virtual machine.
 web-test: build
