@@ -88,6 +88,10 @@ void blockEndSignalsHere() { pthread_sigmask(SIG_BLOCK, &taken, nullptr); }
 
 void unblockEndSignalsHere() { pthread_sigmask(SIG_UNBLOCK, &taken, nullptr); }
 
+EndSignalsDeferred::EndSignalsDeferred() { pthread_sigmask(SIG_BLOCK, &taken, &before_); }
+
+EndSignalsDeferred::~EndSignalsDeferred() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
 void holdEndAtOnce() {
     int expected = kRunning;
     if (!stage.compare_exchange_strong(expected, kCommitting)) waitForTheEnd();

@@ -145,13 +145,18 @@ OutputFile::OutputFile(std::string path, bool force) : path_(std::move(path)), f
     if (folder_ < 0) fail(errno);
     // Hidden and marked, and cut short when the name leaves no room for the marks.
     std::string stem = name_.substr(0, std::min<std::size_t>(name_.size(), NAME_MAX - kTemporaryExtra));
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = "." + stem + "." + randomLetters() + ".part";
-        fd_ = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) fail(errno);
+    {
+        // A second end signal between the create and the note would leave
+        // the file behind: it waits until the file is noted.
+        const EndSignalsDeferred whole;
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            temporary_ = "." + stem + "." + randomLetters() + ".part";
+            fd_ = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) fail(errno);
+        }
+        if (fd_ < 0) fail(EEXIST);
+        slot_ = rememberTemporaryFile(folder_, temporary_.c_str());
     }
-    if (fd_ < 0) fail(EEXIST);
-    slot_ = rememberTemporaryFile(folder_, temporary_.c_str());
     buffer_.reserve(kBufferBytes);
 }
 

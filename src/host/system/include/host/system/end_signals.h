@@ -5,6 +5,8 @@
 // second one ends the process at once, after removing the temporary files,
 // unless the outputs are being put in place: then it waits until they all
 // are (or all are put back), so that a run never leaves some new and some old.
+#include <csignal>
+
 namespace vexil::host {
 
 // Every signal whose default is to end the process and that may be caught:
@@ -22,6 +24,20 @@ bool endSignalled();
 // the end signals, so they all come to the thread that looks.
 void blockEndSignalsHere();
 void unblockEndSignalsHere();
+
+// While one lives, an end signal meant for this thread waits (and then comes
+// at once), so that a step the removal of temporary files must see whole,
+// such as creating one and noting it, is never cut in two.
+class EndSignalsDeferred {
+public:
+    EndSignalsDeferred();
+    ~EndSignalsDeferred();
+    EndSignalsDeferred(const EndSignalsDeferred&) = delete;
+    EndSignalsDeferred& operator=(const EndSignalsDeferred&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 // Between these two calls a second end signal waits; the second call ends the
 // process by it, if one came. Not nested; one thread at a time. When the
