@@ -213,6 +213,18 @@ std::pair<double, double> patternLevels(const std::vector<double>& heard) {
     return {level({2, 3, 6, 7}), level({4, 5, 8, 9})};
 }
 
+// The level of each bar of the loop (44 of them, 16 rows each), in dBFS.
+std::vector<double> barLevels(const std::vector<double>& heard) {
+    const double framesPerTick = host::kMusicSampleRate * 65536.0 / 1193182.0;
+    std::vector<double> levels;
+    for (int bar = 0; bar < kRowsPerLoop / 16; ++bar) {
+        const auto from = static_cast<std::size_t>((1 + bar * 32) * framesPerTick) * 2;
+        const auto to = static_cast<std::size_t>((1 + (bar + 1) * 32) * framesPerTick) * 2;
+        levels.push_back(testing::decibels(rmsOver(heard, from, to) / 32767));
+    }
+    return levels;
+}
+
 // The largest sample each emulator can give, as the intro plays it. MAME's
 // saturates at half of full scale, and Ken's at full scale before its gain.
 int ceilingOf(OplEmulator e) {
@@ -225,7 +237,8 @@ int ceilingOf(OplEmulator e) {
 
 // One loop through each emulator, as the intro plays it (its fixed gain
 // included): nothing reaches the emulator's ceiling, all four are equally
-// loud, and pattern 2 lifts the song over pattern 1 through every one.
+// loud, pattern 2 lifts the song over pattern 1 through every one, and no
+// bar drops far under the loudest.
 TEST(IntroSong, OneLoopThroughEveryEmulatorPeaksBelowFullScaleAtOneLoudness) {
     const std::vector<OplEmulator> emulators = song::allEmulators();
     // Ken's emulator keeps its chip in globals, so it renders alone, last.
@@ -252,6 +265,12 @@ TEST(IntroSong, OneLoopThroughEveryEmulatorPeaksBelowFullScaleAtOneLoudness) {
         const auto [pattern1, pattern2] = patternLevels(heard);
         EXPECT_GE(pattern2 - pattern1, 1.5) << name << ": pattern 1 at " << pattern1 << " dBFS, pattern 2 at "
                                             << pattern2;
+        // A breakdown thins a bar, but no stretch of the loop (the seam
+        // included) sags so far that the song seems to stop.
+        const std::vector<double> bars = barLevels(heard);
+        const auto [softest, fullest] = std::minmax_element(bars.begin(), bars.end());
+        EXPECT_LE(*fullest - *softest, 5.0) << name << ": bar " << softest - bars.begin() << " at " << *softest
+                                            << " dBFS, bar " << fullest - bars.begin() << " at " << *fullest;
     }
     const auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
     EXPECT_LE(*loudest - *quietest, 1.0) << nameOf(emulators[loudest - loudness.begin()]) << " at " << *loudest
@@ -523,6 +542,12 @@ TEST(SongRules, RejectsVoicesThatClashAndKeepsTheOnesThatDoNot) {
         {"an echo that starts over the lead's next note, held",
          {{0, 0, 0, "E-4 .. .."}, {0, 2, 0, "G-4 .. .."}, {0, 6, 0, "=== .. .."}, {0, 3, 1, "E-4 .. .."}}, true,
          "score.txt:19: pattern 0 row 3: the echo starts E-4 while organ G-4 still sounds"},
+        {"the lead that comes back while its echo still rings",
+         {{0, 0, 0, "E-4 .. .."}, {0, 2, 0, "=== .. .."}, {0, 3, 1, "E-4 .. .."}, {0, 5, 0, "G-4 .. .."},
+          {0, 7, 0, "=== .. .."}}, true, "score.txt:21: pattern 0 row 5: organ G-4 starts while the echo's E-4 still sounds"},
+        {"the lead that comes back once its echo has died away",
+         {{0, 0, 0, "E-4 .. .."}, {0, 2, 0, "=== .. .."}, {0, 3, 1, "E-4 .. .."}, {0, 8, 0, "G-4 .. .."},
+          {0, 10, 0, "=== .. .."}}, true, ""},
         {"an echo that answers once the note has ended",
          {{0, 0, 0, "E-4 .. .."}, {0, 2, 0, "=== .. .."}, {0, 3, 1, "E-4 .. .."}}, true, ""},
         {"an accompaniment struck in unison with the lead on a beat",

@@ -267,6 +267,16 @@ private:
                 }
             }
         }
+        // The other way round too: an echo still ringing when the lead comes
+        // back blurs the lead's entry, so the echo lets go a row before it.
+        for (const Sounding& l : heard) {
+            if (l.channel != score_.echo->of || !l.startsHere) continue;
+            for (const Sounding& e : heard) {
+                if (e.channel == score_.echo->channel) {
+                    fault(pattern, row, voice(l) + " starts while the echo's " + noteName(e.midi) + " still sounds");
+                }
+            }
+        }
     }
 
     const Score& score_;

@@ -3,8 +3,9 @@
 // no two sounding notes a minor second or minor ninth apart (the upper a
 // semitone above the lower's pitch class, at any distance), no major
 // seventh in close position (exactly 11 semitones) on a strong row or
-// struck against a held note, and no echo that starts while the channel it
-// answers still sounds a note (held or ringing out), nor a voice struck on a beat at the
+// struck against a held note, no echo that starts while the channel it
+// answers still sounds a note (held or ringing out) nor that channel
+// starting a note while its echo still sounds, nor a voice struck on a beat at the
 // very pitch of the lead (or the lead struck onto it). Every channel counts, the drums'
 // pitched bodies too; only voices made of feedback noise have no pitch.
 //
