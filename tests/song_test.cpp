@@ -531,6 +531,10 @@ TEST(SongRules, RejectsVoicesThatClashAndKeepsTheOnesThatDoNot) {
         {"feedback noise has no pitch", {{0, 0, 0, "C-4 .. .."}, {0, 0, 2, "D-4 .. .."}}, false, ""},
         {"a slide that bends a note into a clash", {{0, 0, 1, "C-4 .. .."}, {0, 0, 0, "D-4 .. .."}, {0, 1, 0, "--- .. 2F"}},
          false, "score.txt:17: pattern 0 row 1: organ C#4 against pluck C-4, a minor second"},
+        // A-4 (F-number 577) 15 steps down is 45 cents flat, still an A; the next 15 bring it to G#4 as G#3 starts
+        {"a note struck while a slide bends a semitone away from it",
+         {{0, 0, 0, "A-4 .. .."}, {0, 1, 0, "--- .. 2F"}, {0, 2, 0, "--- .. 2F"}, {0, 3, 0, "--- .. 23"}, {0, 2, 1, "G#3 .. .."}},
+         false, "score.txt:18: pattern 0 row 2: organ A-4 against pluck G#3, a minor ninth"},
         {"a slide that comes to rest between two notes", {{0, 0, 0, "D-4 .. .."}, {0, 1, 0, "--- .. 2F"}}, false,
          "score.txt:18: pattern 0 row 2: organ slides to C#4 and rests 33 cents off it"},
         {"a slide of a whole tone that rests on the note", {{0, 0, 0, "D-6 .. .."}, {0, 1, 0, "--- .. 2F"},

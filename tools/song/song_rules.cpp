@@ -83,6 +83,7 @@ struct Channel {
     int feedback = 0;  // as the instrument gives it, or a 6x effect
     bool played = false;
     int fNumber = 0, block = 0, slide = 0;
+    int slideBefore = 0;   // the slide before this row's step
     bool sliding = false;  // a slide moved the note on the row before
     double onset = 0;
     // When each heard operator has fallen 20 dB: carrier, modulator.
@@ -169,6 +170,7 @@ private:
         }
         const int kind = effect >> 4;
         ch.sliding = (kind == 1 || kind == 2) && ch.played;
+        ch.slideBefore = ch.slide;
         if (ch.sliding) ch.slide += kind == 1 ? (effect & 15) : -(effect & 15);
         if (kind == 6) ch.feedback = effect & 7;
     }
@@ -195,9 +197,28 @@ private:
         }
     }
 
+    // The note as played, then bent by the slide: measured from the note's
+    // own F-number, so that the replay's table (a few cents flat of A-440
+    // throughout) does not decide which note a bend is nearest.
+    static double exactPitch(const Channel& ch, const Operator& op, int slide) {
+        const double hz = ch.fNumber * 49716.0 * std::exp2(ch.block) / 1048576.0 * op.multiple;
+        const double played = std::round(69 + 12 * std::log2(hz / 440));
+        return played + 12 * std::log2(double(ch.fNumber + slide) / ch.fNumber);
+    }
+
     int pitchOf(const Channel& ch, const Operator& op) const {
-        const double hz = (ch.fNumber + ch.slide) * 49716.0 * std::exp2(ch.block) / 1048576.0 * op.multiple;
-        return static_cast<int>(std::lround(69 + 12 * std::log2(hz / 440)));
+        return static_cast<int>(std::lround(exactPitch(ch, op, ch.slide)));
+    }
+
+    // A bending note is heard at every note between where the row before
+    // left it and where this row's step puts it: an A bent toward G# still
+    // sounds as the A against a G# that starts on its way down.
+    static void addPitches(std::vector<Sounding>& heard, int c, const Channel& ch, const Operator& op, bool starts) {
+        const long from = std::lround(exactPitch(ch, op, ch.slideBefore));
+        const long to = std::lround(exactPitch(ch, op, ch.slide));
+        for (long midi = std::min(from, to); midi <= std::max(from, to); ++midi) {
+            heard.push_back({c, static_cast<int>(midi), starts});
+        }
     }
 
     std::vector<Sounding> sounding() const {
@@ -210,9 +231,9 @@ private:
             // Feedback 7 on a strong modulator makes an FM voice noise; an
             // additive voice's modulator is noise from feedback 6 up.
             const bool carrierPitched = ins.additive || ch.feedback < 7 || ins.modulatorLevel >= 24;
-            if (carrierPitched && ch.ends[0] > now_ + kTickSeconds) heard.push_back({c, pitchOf(ch, ins.carrier), starts});
+            if (carrierPitched && ch.ends[0] > now_ + kTickSeconds) addPitches(heard, c, ch, ins.carrier, starts);
             if (ins.additive && ch.feedback < 6 && ch.ends[1] > now_ + kTickSeconds) {
-                heard.push_back({c, pitchOf(ch, ins.modulator), starts});
+                addPitches(heard, c, ch, ins.modulator, starts);
             }
         }
         return heard;

@@ -7,7 +7,9 @@
 // answers still sounds a note (held or ringing out) nor that channel
 // starting a note while its echo still sounds, nor a voice struck on a beat at the
 // very pitch of the lead (or the lead struck onto it). Every channel counts, the drums'
-// pitched bodies too; only voices made of feedback noise have no pitch.
+// pitched bodies too; only voices made of feedback noise have no pitch. A
+// note a slide is bending sounds at every note between its pitch on the row
+// before and its pitch after this row's step.
 //
 // The score is played through its order list twice, so that what rings
 // across the loop's seam is heard as well. A note sounds at a row while it
