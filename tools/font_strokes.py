@@ -45,8 +45,8 @@ BALL_AT = {
     "3": (1, 3), "4": (6, 2), "5": (4, 9), "6": (7, 4), "7": (3, 4), "8": (5, 10), "9": (3, 9),
     "0": (5, 6),
 }
-# The 8's strokes, the 1's stem and the K's leg pass over their balls.
-BEHIND = {"8", "1", "k", "x", "n"}
+# The 8's strokes, the 1's stem, the K's leg and the W's left arm pass over their balls.
+BEHIND = {"8", "1", "k", "x", "n", "w"}
 
 # The pen: a broad nib held at 20 degrees above the level, 4.4 pixels long
 # and 1 thick, so an upright stroke comes out 4 pixels wide, a falling
