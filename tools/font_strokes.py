@@ -297,7 +297,10 @@ def shade(name, ink, ball, ball_set):
             elif f > -0.35:
                 v = 12 if thin(r, c) else SIDE_EDGE
             else:
-                v = SHADOW_EDGE
+                # A thin stroke's underside a step lighter than a broad
+                # one's: with no core beside it, the 9 would leave a bar
+                # one pixel of metal on black.
+                v = SIDE_EDGE if thin(r, c) else SHADOW_EDGE
         else:
             v = 13
             # A step darker beside the shadowed edge of a broad stroke.
@@ -307,7 +310,14 @@ def shade(name, ink, ball, ball_set):
                     v = 12
         # The break darkens the metal but never takes a pixel into the
         # shadow's 9 unless it faces away: a stroke crossing it stays whole.
-        v = v + ROW_TONE[r] if ROW_TONE[r] >= 0 else max(v + ROW_TONE[r], min(v, SIDE_EDGE))
+        if ROW_TONE[r] >= 0:
+            v += ROW_TONE[r]
+        elif thin(r, c) and v == 13:
+            # A bar crossing the break keeps its lit side bright, so the
+            # crossbars of A, E, F and H still read.
+            v = 12
+        else:
+            v = max(v + ROW_TONE[r], min(v, SIDE_EDGE))
         # The core stays metal through the break.
         values[(r, c)] = v if edge(r, c) else max(v, LIT_EDGE)
     # The tone of the rows never takes an edge above the core beside it.
