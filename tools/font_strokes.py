@@ -237,7 +237,7 @@ def shade(name, ink, ball, ball_set):
     flickering with the pixel steps; the depth is the distance to the
     nearest empty pixel. Every stroke of one width therefore gets the same
     run of greys across it: a 4-pixel upright 11 13 12 9, a 2-pixel one
-    13 11, a hairline 13."""
+    13 12 (a bar 13 over 10), a hairline 13, then the rows' chrome tone."""
     grid = [["."] * W for _ in range(H)]
     for (r, c) in ball:
         for dr in (-1, 0, 1):
@@ -292,9 +292,9 @@ def shade(name, ink, ball, ball_set):
             # The same light on every edge, thick stroke or thin: the side
             # turned to the light 11 (on a 2-pixel stroke, which has no core,
             # the bright 13), side-on 10, turned away the dark 9.
-            if f > 0.15:
+            if f > -0.2:
                 v = 13 if thin(r, c) else LIT_EDGE
-            elif f > -0.35:
+            elif f > -0.5:
                 v = 12 if thin(r, c) else SIDE_EDGE
             else:
                 # A thin stroke's underside a step lighter than a broad
@@ -305,19 +305,20 @@ def shade(name, ink, ball, ball_set):
             v = 13
             # A step darker beside the shadowed edge of a broad stroke.
             for dr, dc in ((0, 1), (1, 0), (1, 1)):
-                if inked(r + dr, c + dc) and edge(r + dr, c + dc) and facing(r + dr, c + dc) < -0.35 \
+                if inked(r + dr, c + dc) and edge(r + dr, c + dc) and facing(r + dr, c + dc) < -0.5 \
                         and inked(r - dr, c - dc) and not edge(r - dr, c - dc):
                     v = 12
-        # The break darkens the metal but never takes a pixel into the
-        # shadow's 9 unless it faces away: a stroke crossing it stays whole.
+        # The break darkens the metal down to the lit edge's 11, never
+        # further (the shadowed edges keep their own grey): a stroke
+        # crossing it stays whole.
         if ROW_TONE[r] >= 0:
             v += ROW_TONE[r]
         elif thin(r, c) and v == 13:
             # A bar crossing the break keeps its lit side bright, so the
             # crossbars of A, E, F and H still read.
             v = 12
-        else:
-            v = max(v + ROW_TONE[r], min(v, SIDE_EDGE))
+        elif v > SIDE_EDGE:
+            v = max(v + ROW_TONE[r], LIT_EDGE)
         # The core stays metal through the break.
         values[(r, c)] = v if edge(r, c) else max(v, LIT_EDGE)
     # The tone of the rows never takes an edge above the core beside it.
