@@ -314,9 +314,9 @@ def shade(name, ink, ball, ball_set):
         if ROW_TONE[r] >= 0:
             v += ROW_TONE[r]
         elif thin(r, c) and v == 13:
-            # A bar crossing the break keeps its lit side bright, so the
-            # crossbars of A, E, F and H still read.
-            v = 12
+            # A bar crossing the break keeps its lit top at the full 13, so
+            # the crossbars of A, E, F and H keep their brightest pixels.
+            pass
         elif v > SIDE_EDGE:
             v = max(v + ROW_TONE[r], LIT_EDGE)
         # The core stays metal through the break.
