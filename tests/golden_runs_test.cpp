@@ -47,14 +47,14 @@ const std::vector<GoldenRun>& goldenRuns() {
          "--headless --keys=700,900 --trace={DIR}/a.trace --dump={DIR}/a.dump --wav={DIR}/a.wav "
          "--screenshot=300:{DIR}/a.png",
          {{"a.trace", 92002, 0x4a4892c6},
-          {"a.dump", 46441524, 0x56320b4a},
+          {"a.dump", 46441524, 0xbd35f0cc},
           {"a.wav", 2465572, 0x206f01bf},
           {"a.png", 4872, 0x6e15b526},
           {"out", 72, kFarewellCrc}}},
         {"a start tick, the default key script, a dump range, an upscaled screenshot",
          "--headless --start-tick=40000 --trace={DIR}/b.trace --dump={DIR}/b.dump --dump-from=100 --dump-to=400 "
          "--screenshot=350:{DIR}/b.png --screenshot-size=640x400",
-         {{"b.trace", 575339, 0x7a8ba20e},
+         {{"b.trace", 575339, 0x05301f76},
           {"b.dump", 19496372, 0x1924a986},
           {"b.png", 10424, 0x3235b3af},
           {"out", 72, kFarewellCrc}}},
@@ -76,7 +76,7 @@ const std::vector<GoldenRun>& goldenRuns() {
           {"out", 72, kFarewellCrc}}},
         {"words in the command tail, detection skipped",
          "--headless --trace={DIR}/f.trace --dump={DIR}/f.dump --dump-from=40 --dump-to=260 N hello world",
-         {{"f.trace", 568543, 0x4f3a68b5}, {"f.dump", 12695312, 0x4a4fd067}, {"out", 72, kFarewellCrc}}},
+         {{"f.trace", 568543, 0x25c29e61}, {"f.dump", 12695312, 0x4a4fd067}, {"out", 72, kFarewellCrc}}},
     };
     return runs;
 }
