@@ -215,6 +215,8 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          3, "no stroke end thins to a hairline"},
         {"an edge brighter than the core", [](Rows& g) { g[12][1] = 'a'; }, 14,
          "grey 11 on the stroke's edge at column 0 is brighter than the 10 inside it"},
+        {"a bright knob at a foot's corner", [](Rows& g) { g[13][0] = 'd'; }, 15,
+         "grey 13 at column 0 is a bright knob at the foot beside the dark 9"},
         {"a dark hairline standing alone", [](Rows& g) { g[12] = "bdd9.aa...bd9."; }, 14,
          "grey 10 at column 5 has no brighter neighbour"},
         {"no grey 9 anywhere",

@@ -128,6 +128,7 @@ public:
         hairlineEnds();
         ramp();
         edgeToCore();
+        feet();
         return faults_;
     }
 
@@ -376,6 +377,26 @@ private:
                         return fail(r, "grey " + std::to_string(v) + " on the stroke's edge at column " +
                                            std::to_string(c) + " is brighter than the " + std::to_string(inner) +
                                            " inside it: the greys rise from the edge to the core");
+                    }
+                }
+            }
+        }
+    }
+
+    // A foot on the line ends at the lit edge's grey or darker: a bright
+    // pixel at a stroke's bottom corner beside the dark underside of the
+    // stroke reads as a knob on the baseline.
+    void feet() {
+        for (int r = std::max(bottom_ - 1, 0); r <= bottom_; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                const int v = g_.at(r, c);
+                if (!isStroke(v) || v < 12 || isStroke(g_.at(r + 1, c))) continue;
+                for (const int dc : {-1, 1}) {
+                    const int side = g_.at(r, c + dc);
+                    if (isStroke(side) && side <= 10 && !isStroke(g_.at(r + 1, c + dc))) {
+                        return fail(r, "grey " + std::to_string(v) + " at column " + std::to_string(c) +
+                                           " is a bright knob at the foot beside the dark " + std::to_string(side) +
+                                           ": a stroke's corner on the line is 11 or darker");
                     }
                 }
             }

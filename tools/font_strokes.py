@@ -45,8 +45,8 @@ BALL_AT = {
     "3": (1, 3), "4": (6, 2), "5": (4, 9), "6": (7, 4), "7": (3, 4), "8": (5, 10), "9": (3, 9),
     "0": (5, 6),
 }
-# The 8's strokes, the 1's stem and the K's leg pass over their balls.
-BEHIND = {"8", "1", "k", "x", "n"}
+# The 8's strokes, the 1's stem, the K's leg and the W's left arm pass over their balls.
+BEHIND = {"8", "1", "k", "x", "n", "w"}
 
 # The pen: a broad nib held at 20 degrees above the level, 4.4 pixels long
 # and 1 thick, so an upright stroke comes out 4 pixels wide, a falling
@@ -60,13 +60,17 @@ VX, VY = -UY, UX
 # The light falls from above left. A stroke's edge that faces it is grey 11,
 # one that faces away (below, right) the dark 9, one side-on 10; inside, the
 # 13 core, 12 beside the shadowed edge of a stroke 4 or more across; a
-# hairline is all core and a 2-pixel stroke 13 over 11, so the thin parts
-# read as bright metal on black, not as grey scratches. The rows of the
-# polished band across the cap height are a grey brighter, and the glint
-# (15 with up to two 14s) sits on the thickest part nearest its top row.
+# hairline is all core and a 2-pixel stroke 13 on its lit side and, turned
+# away, 9 like any underside, so thin and thick parts take the one light
+# and the thin ones still read as bright metal on black. The glint (15
+# with up to two 14s beside it) sits on the thickest part nearest the
+# band's top row, the leftmost, so every glyph shines at one height.
 LIT_EDGE, SIDE_EDGE, SHADOW_EDGE = 11, 10, 9
-BAND = (5, 6)
 BAND_ROW = 5
+# Chrome: the rows of the polished band across the cap height catch the
+# light a grey brighter, and just under them the reflected horizon, the
+# light break, runs a grey darker across every stroke at the same height.
+ROW_TONE = [0, 0, 0, 0, 0, 1, 1, 0, -2, -1, -1, 0, 0, 0, 0]
 # Where the light comes from: above, a little from the left.
 LIGHT = (-0.45, -0.89)
 
@@ -233,7 +237,7 @@ def shade(name, ink, ball, ball_set):
     flickering with the pixel steps; the depth is the distance to the
     nearest empty pixel. Every stroke of one width therefore gets the same
     run of greys across it: a 4-pixel upright 11 13 12 9, a 2-pixel one
-    13 11, a hairline 13."""
+    13 12 (a bar 13 over 10), a hairline 13, then the rows' chrome tone."""
     grid = [["."] * W for _ in range(H)]
     for (r, c) in ball:
         for dr in (-1, 0, 1):
@@ -280,26 +284,52 @@ def shade(name, ink, ball, ball_set):
 
     values = {}
     for r, c in pixels:
-        if edge(r, c):
-            f = facing(r, c)
-            if thin(r, c):
-                # A thin stroke has no core: its lit side is the bright
-                # metal, its shadowed side a step down, so it still reads.
-                v = 13 if f > -0.25 else 12
+        f = facing(r, c)
+        if width_at(ink, r, c) <= 1:
+            # A hairline is all lit metal, or it reads as a grey scratch.
+            v = 13
+        elif edge(r, c):
+            # The same light on every edge, thick stroke or thin: the side
+            # turned to the light 11 (on a 2-pixel stroke, which has no core,
+            # the bright 13), side-on 10, turned away the dark 9.
+            if f > -0.2:
+                v = 13 if thin(r, c) else LIT_EDGE
+            elif f > -0.5:
+                v = 12 if thin(r, c) else SIDE_EDGE
             else:
-                # Only the sides turned full away from the light (the
-                # underside, the lower right) go down to the dark edge.
-                v = LIT_EDGE if f > -0.2 else SHADOW_EDGE if f < -0.7 else SIDE_EDGE
+                # A thin stroke's underside a step lighter than a broad
+                # one's: with no core beside it, the 9 would leave a bar
+                # one pixel of metal on black.
+                v = SIDE_EDGE if thin(r, c) else SHADOW_EDGE
         else:
             v = 13
             # A step darker beside the shadowed edge of a broad stroke.
             for dr, dc in ((0, 1), (1, 0), (1, 1)):
-                if inked(r + dr, c + dc) and edge(r + dr, c + dc) and facing(r + dr, c + dc) < -0.7 \
+                if inked(r + dr, c + dc) and edge(r + dr, c + dc) and facing(r + dr, c + dc) < -0.5 \
                         and inked(r - dr, c - dc) and not edge(r - dr, c - dc):
                     v = 12
-        if r in BAND:
-            v = min(v + 1, 13)
-        values[(r, c)] = v
+        # The break darkens the metal down to the lit edge's 11, never
+        # further (the shadowed edges keep their own grey): a stroke
+        # crossing it stays whole.
+        if ROW_TONE[r] >= 0:
+            v += ROW_TONE[r]
+        elif thin(r, c) and v == 13:
+            # A bar crossing the break keeps its lit top at the full 13, so
+            # the crossbars of A, E, F and H keep their brightest pixels.
+            pass
+        elif v > SIDE_EDGE:
+            v = max(v + ROW_TONE[r], LIT_EDGE)
+        # The core stays metal through the break.
+        values[(r, c)] = v if edge(r, c) else max(v, LIT_EDGE)
+    # The tone of the rows never takes an edge above the core beside it.
+    for (r, c), v in list(values.items()):
+        if edge(r, c):
+            inner = [values[(r + dr, c + dc)] for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                     if (r + dr, c + dc) in values and not edge(r + dr, c + dc)]
+            if inner:
+                values[(r, c)] = min(v, min(inner))
+    for q, v in values.items():
+        values[q] = min(max(v, 9), 13)
     # A loose end's last pixel, the point the pen lifts from, is a grey
     # down from the metal behind it, so stroke ends taper instead of
     # shining as pins.
@@ -319,11 +349,11 @@ def shade(name, ink, ball, ball_set):
     # bar 3 deep and 5 long) nearest the band across the cap height, 14 on
     # its neighbours along the stroke.
     hot = [(r, c) for (r, c), v in values.items() if v == 13 and glint_place(ink, r, c)]
-    hot.sort(key=lambda h: (-min(width_at(ink, *h), 5), abs(h[0] - BAND_ROW), h[1]))
+    hot.sort(key=lambda h: (abs(h[0] - BAND_ROW), -min(width_at(ink, *h), 5), h[1]))
     if hot:
         r, c = hot[0]
         values[(r, c)] = 15
-        for q in ((r - 1, c), (r + 1, c)):
+        for q in ((r, c - 1), (r, c + 1), (r - 1, c), (r + 1, c)):
             if q in values and values[q] == 13 and glint_place(ink, *q) and sum(v >= 14 for v in values.values()) < 3:
                 values[q] = 14
     for (r, c), v in values.items():

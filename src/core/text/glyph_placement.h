@@ -52,7 +52,7 @@ inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {0, 12, 1, 14, 1, 7, 0, 0, false},     // t
     {0, 13, 1, 14, 5, 5, 0, 0, false},     // u (the one glyph that reaches column 13)
     {0, 12, 1, 14, 4, 3, 0, 0, false},     // v
-    {0, 12, 1, 14, 2, 3, 0, 0, false},     // w
+    {0, 12, 1, 14, 2, 3, 0, 0, true},      // w (ball partly behind its left arm)
     {0, 12, 1, 14, 1, 7, 0, 0, true},      // x (ball partly behind its strokes)
     {0, 12, 1, 14, 10, 9, 0, 0, false},    // y (cut)
     {0, 12, 1, 14, 2, 4, 0, 0, false},     // z
