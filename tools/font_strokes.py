@@ -46,7 +46,7 @@ BALL_AT = {
     "0": (5, 6),
 }
 # The 8's strokes, the 1's stem, the K's leg and the W's left arm pass over their balls.
-BEHIND = {"8", "1", "k", "x", "n", "w"}
+BEHIND = {"8", "1", "k", "x", "n", "w", "m"}
 
 # The pen: a broad nib held at 20 degrees above the level, 4.4 pixels long
 # and 1 thick, so an upright stroke comes out 4 pixels wide, a falling

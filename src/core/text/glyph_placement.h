@@ -42,7 +42,7 @@ inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {1, 11, 1, 14, 3, 5, 0, 0, false},     // j
     {0, 12, 1, 14, 7, 6, 0, 0, true},      // k (ball partly behind its leg)
     {0, 12, 1, 14, 5, 5, 1, 1, false},     // l (ball one pixel larger)
-    {0, 12, 1, 14, 7, 9, 0, 0, false},     // m
+    {0, 12, 1, 14, 7, 9, 0, 0, true},      // m (ball partly behind its right stem's foot)
     {0, 12, 1, 14, 4, 9, 0, 0, true},      // n (ball partly behind its diagonal)
     {0, 12, 1, 14, 5, 7, 0, 0, false},     // o
     {0, 12, 1, 14, 7, 11, 0, 0, false},    // p (cut by the bottom edge)
