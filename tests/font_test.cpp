@@ -217,6 +217,14 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          "grey 11 on the stroke's edge at column 0 is brighter than the 10 inside it"},
         {"a bright knob at a foot's corner", [](Rows& g) { g[13][0] = 'd'; }, 15,
          "grey 13 at column 0 is a bright knob at the foot beside the dark 9"},
+        {"a bright toe running on along the line", [](Rows& g) { g[14] = "..cdd......c.."; }, 16,
+         "grey 13 at column 4 is a bright toe on the line with nothing above it"},
+        {"a foot bar cut square, a slab",
+         [](Rows& g) {
+             g[13] = "a9c9......acd.";
+             g[14] = "..c.......9bb.";
+         },
+         15, "grey 13 at column 12 ends a bar on the line square, a slab"},
         {"a dark hairline standing alone", [](Rows& g) { g[12] = "bdd9.aa...bd9."; }, 14,
          "grey 10 at column 5 has no brighter neighbour"},
         {"no grey 9 anywhere",

@@ -390,7 +390,25 @@ private:
         for (int r = std::max(bottom_ - 1, 0); r <= bottom_; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 const int v = g_.at(r, c);
-                if (!isStroke(v) || v < 12 || isStroke(g_.at(r + 1, c))) continue;
+                if (!isStroke(v) || v < 12) continue;
+                // A bar cut square on the line, its bright top's last pixel
+                // over the last pixel of its underside, reads as a slab.
+                for (const int dc : {-1, 1}) {
+                    if (r == bottom_ - 1 && !isStroke(g_.at(r, c + dc)) && isStroke(g_.at(r + 1, c)) &&
+                        !isStroke(g_.at(r + 1, c + dc)) && isStroke(g_.at(r, c - dc)) && isStroke(g_.at(r + 1, c - dc))) {
+                        return fail(r, "grey " + std::to_string(v) + " at column " + std::to_string(c) +
+                                           " ends a bar on the line square, a slab: its end steps back to an 11");
+                    }
+                }
+                if (isStroke(g_.at(r + 1, c))) continue;
+                // A bar's end that runs on along the line past the row above
+                // it is a toe one pixel thick: lit, it reads as a knob.
+                if (r == bottom_ && !isStroke(g_.at(r - 1, c)) &&
+                    (isStroke(g_.at(r, c - 1)) || isStroke(g_.at(r, c + 1)))) {
+                    return fail(r, "grey " + std::to_string(v) + " at column " + std::to_string(c) +
+                                       " is a bright toe on the line with nothing above it: a bar's end on the "
+                                       "line steps back to an 11");
+                }
                 for (const int dc : {-1, 1}) {
                     const int side = g_.at(r, c + dc);
                     if (isStroke(side) && side <= 10 && !isStroke(g_.at(r + 1, c + dc))) {
