@@ -73,20 +73,8 @@ stop_all() {
 trap stop_all EXIT INT TERM
 
 # The sound server: no configuration but a null sink and a socket in $work.
-mkdir -p "$work/pulse" "$work/home"
-export PULSE_RUNTIME_PATH="$work/pulse" PULSE_SERVER="unix:$work/pulse/native" PULSE_COOKIE="$work/pulse/cookie"
-HOME="$work/home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
-    --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
-    --load="module-null-sink sink_name=bench rate=48000" --load="module-always-sink" \
-    >"$work/pulse.log" 2>&1 &
-pulse_pid=$!
-i=0
-until pactl info >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && die "the PulseAudio server did not start: $(tail -n 3 "$work/pulse.log")"
-    sleep 0.1
-done
-pactl set-default-sink bench
+. "$(dirname "$0")/scratch_servers.sh"
+start_null_sink "$work" bench
 
 # The peer, assembled from its source, with a configuration of its own.
 mkdir -p "$work/dos" "$work/dosbox-home"
@@ -110,17 +98,9 @@ title_of() { [ "$1" = dosbox ] && echo DOSBox || echo VEXIL; }
 
 # An Xvfb server of the program's own.
 new_display() {
-    dir="$work/$1"
-    mkdir -p "$dir"
-    rm -f "$dir/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-    echo $! >"$dir/xvfb.pid"
-    i=0
-    while [ ! -s "$dir/display" ]; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && die "Xvfb did not start for $1: $(tail -n 2 "$dir/xvfb.log")"
-        sleep 0.1
-    done
+    mkdir -p "$work/$1"
+    start_xvfb "$work/$1"
+    echo "$xvfb_pid" >"$work/$1/xvfb.pid"
 }
 
 launch() {

@@ -17,7 +17,7 @@ case "$DURATION" in ''|*[!0-9]*) echo "desktop_soak.sh: SECONDS must be a whole 
 
 work=$(mktemp -d)
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb
+start_xvfb "$work"
 
 DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$VEXIL" --stats --no-config N >"$work/out" 2>"$work/err" &
 vexil_pid=$!

@@ -83,29 +83,11 @@ awk -v dir="$work/blocks" '
 [ -s "$work/blocks/index" ] || { echo "readme-blocks: $README has no shell block" >&2; exit 1; }
 
 # The display and the sound server.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-i=0
-while [ ! -s "$work/display" ]; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && { echo "readme-blocks: Xvfb did not start" >&2; exit 2; }
-    sleep 0.1
-done
-mkdir -p "$work/home" "$work/config" "$work/pulse"
-export DISPLAY=":$(head -n1 "$work/display")" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-export PULSE_RUNTIME_PATH="$work/pulse" PULSE_SERVER="unix:$work/pulse/native" PULSE_COOKIE="$work/pulse/cookie"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
-    --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
-    --load="module-null-sink sink_name=readme rate=48000" --load="module-always-sink" \
-    >"$work/pulse.log" 2>&1 &
-pulse_pid=$!
-i=0
-until pactl info >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && { echo "readme-blocks: PulseAudio did not start: $(tail -n 3 "$work/pulse.log")" >&2; exit 2; }
-    sleep 0.1
-done
-pactl set-default-sink readme
+. "$ROOT/bench/scratch_servers.sh"
+start_xvfb "$work"
+mkdir -p "$work/home" "$work/config"
+export DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+start_null_sink "$work" readme
 
 # Someone at the keyboard: a space to every window of the intro now and then.
 (
