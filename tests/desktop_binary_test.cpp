@@ -119,7 +119,7 @@ protected:
 
     // A run that an assertion leaves behind is ended here.
     void TearDown() override {
-        for (const pid_t pid : running_) killAndReap(pid);
+        children_.endAll();
         std::error_code gone;
         std::filesystem::remove_all(config_, gone);
     }
@@ -133,17 +133,8 @@ protected:
         env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
         return track(spawn(argv, env, base_ + ".out", base_ + ".err"));
     }
-    pid_t track(pid_t pid) {
-        running_.push_back(pid);
-        return pid;
-    }
-    // The exit code, or nothing (and the run ended) when it takes longer.
-    std::optional<int> finish(pid_t pid, std::chrono::milliseconds timeout) {
-        const auto code = waitExit(pid, timeout);
-        if (!code) killAndReap(pid);
-        running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
-        return code;
-    }
+    pid_t track(pid_t pid) { return children_.track(pid); }
+    std::optional<int> finish(pid_t pid, std::chrono::milliseconds timeout) { return children_.finish(pid, timeout); }
     std::string out() const { return vexil::testing::readFile(base_ + ".out"); }
     // vexil's own lines on stderr, without what a sanitizer build adds.
     std::string vexilLines() const { return vexil::testing::vexilLinesOf(err()); }
@@ -160,7 +151,7 @@ protected:
     XServer x_;
     std::string base_;
     std::string config_;
-    std::vector<pid_t> running_;
+    Children children_;
 };
 
 TEST_F(DesktopBinary, RunsTheIntroInAWindowFromFirstKeyToFarewell) {

@@ -67,9 +67,7 @@ protected:
         static int counter = 0;
         base_ = tempPath("saver" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     }
-    void TearDown() override {
-        for (const pid_t pid : running_) killAndReap(pid);
-    }
+    void TearDown() override { children_.endAll(); }
 
     // `leakCheck` false: LSan's look for leaks at exit takes some 0.2 s of its
     // own in a sanitizer build, which a run timed to its end leaves out.
@@ -81,16 +79,9 @@ protected:
                                         "XDG_CONFIG_HOME=" + base_ + "-config", "-XSCREENSAVER_WINDOW", kLeakFilter};
         if (!leakCheck) env.push_back("ASAN_OPTIONS=detect_leaks=0");
         env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
-        const pid_t pid = spawn(argv, env, base_ + ".out", base_ + ".err");
-        running_.push_back(pid);
-        return pid;
+        return children_.track(spawn(argv, env, base_ + ".out", base_ + ".err"));
     }
-    std::optional<int> finish(pid_t pid, std::chrono::milliseconds timeout) {
-        const auto code = waitExit(pid, timeout);
-        if (!code) killAndReap(pid);
-        running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
-        return code;
-    }
+    std::optional<int> finish(pid_t pid, std::chrono::milliseconds timeout) { return children_.finish(pid, timeout); }
     bool stillRunning(pid_t pid) { return !waitExit(pid, 0ms).has_value(); }
     void xdotool(const std::string& what) {
         const std::string command = "DISPLAY=" + x_.name() + " xdotool " + what + " >/dev/null 2>&1";
@@ -112,7 +103,7 @@ protected:
 
     XServer x_;
     std::string base_;
-    std::vector<pid_t> running_;
+    Children children_;
 };
 
 // The running phase over the whole screen, until the first input, then gone

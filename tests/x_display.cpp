@@ -68,6 +68,23 @@ void killAndReap(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+pid_t Children::track(pid_t pid) {
+    running_.push_back(pid);
+    return pid;
+}
+
+std::optional<int> Children::finish(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto code = waitExit(pid, timeout);
+    if (!code) killAndReap(pid);
+    std::erase(running_, pid);
+    return code;
+}
+
+void Children::endAll() {
+    for (const pid_t pid : running_) killAndReap(pid);
+    running_.clear();
+}
+
 XServer::XServer() {
     int fds[2];
     if (pipe(fds) != 0) return;

@@ -29,6 +29,23 @@ std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds timeout);
 
 void killAndReap(pid_t pid);
 
+// The programs a test started: each one still running when the test ends is
+// ended then, so an assertion that stops a test never leaves a run behind.
+class Children {
+public:
+    Children() = default;
+    ~Children() { endAll(); }
+    Children(const Children&) = delete;
+    Children& operator=(const Children&) = delete;
+    pid_t track(pid_t pid);
+    // The exit code, or nothing (and the run ended) when it takes longer.
+    std::optional<int> finish(pid_t pid, std::chrono::milliseconds timeout);
+    void endAll();
+
+private:
+    std::vector<pid_t> running_;
+};
+
 // An X server on a display number it picks itself. A window that XQueryTree
 // listed may be gone by the time it is asked for its name or picture (the
 // last run's, closing): on this connection a failed request gives its result
