@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <numeric>
 #include <numbers>
 #include <sstream>
 #include <utility>
@@ -236,7 +237,7 @@ int ceilingOf(OplEmulator e) {
 }
 
 // One loop through each emulator, as the intro plays it (its fixed gain
-// included): nothing reaches the emulator's ceiling, all four are equally
+// included): nothing reaches the emulator's ceiling or sits off centre, all four are equally
 // loud, pattern 2 lifts the song over pattern 1 through every one, and no
 // bar drops far under the loudest.
 TEST(IntroSong, OneLoopThroughEveryEmulatorPeaksBelowFullScaleAtOneLoudness) {
@@ -260,6 +261,9 @@ TEST(IntroSong, OneLoopThroughEveryEmulatorPeaksBelowFullScaleAtOneLoudness) {
         ASSERT_GT(r.stereo.size(), 2u * 77 * host::kMusicSampleRate) << name;
         EXPECT_LT(r.peak, ceilingOf(emulators[i])) << name << " clips";
         EXPECT_GT(r.peak, 32767 / 16) << name << " is barely audible";
+        // Centred: an output off centre loses that much headroom on one side.
+        const double mean = std::accumulate(r.stereo.begin(), r.stereo.end(), 0.0) / static_cast<double>(r.stereo.size());
+        EXPECT_LT(std::abs(mean), 32767 * 0.002) << name << " sits " << mean / 327.67 << " % of full scale off centre";
         const auto heard = heardPower(r.stereo);
         loudness.push_back(testing::decibels(rmsOver(heard, 0, heard.size()) / 32767));
         const auto [pattern1, pattern2] = patternLevels(heard);

@@ -5,7 +5,10 @@
 #include <adplug/nemuopl.h>
 #include <adplug/wemuopl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 
 namespace vexil::host {
 
@@ -13,22 +16,42 @@ namespace {
 
 // MAME's emulator, asked for stereo, gives its second chip on the right, so
 // it renders mono and each sample is doubled in place, from the end back.
+//
+// Its output also sits off centre while notes sound (one loop of the song:
+// a mean of 3 % of full scale, none in silence), which costs that much
+// headroom on one side and shifts every recording's peak; a one-pole
+// high-pass at 5 Hz, far under the song's lowest note, takes it out.
 class MonoOnBothSides final : public Copl {
 public:
-    explicit MonoOnBothSides(int rate) : chip_(rate, true, false) { currType = chip_.gettype(); }
+    explicit MonoOnBothSides(int rate)
+        : chip_(rate, true, false), pole_(static_cast<float>(std::exp(-2.0 * std::numbers::pi * 5.0 / rate))) {
+        currType = chip_.gettype();
+    }
     void write(int reg, int val) override { chip_.write(reg, val); }
     void setchip(int n) override {
         Copl::setchip(n);
         chip_.setchip(n);
     }
-    void init() override { chip_.init(); }
+    void init() override {
+        chip_.init();
+        lastIn_ = lastOut_ = 0.0f;
+    }
     void update(short* buf, int samples) override {
         chip_.update(buf, samples);
+        for (int i = 0; i < samples; ++i) {
+            const float in = buf[i];
+            lastOut_ = in - lastIn_ + pole_ * lastOut_;
+            lastIn_ = in;
+            buf[i] = static_cast<short>(std::clamp(std::lround(lastOut_), -32768L, 32767L));
+        }
         for (int i = samples - 1; i >= 0; --i) buf[2 * i] = buf[2 * i + 1] = buf[i];
     }
 
 private:
     CEmuopl chip_;
+    float pole_;
+    float lastIn_ = 0.0f;
+    float lastOut_ = 0.0f;
 };
 
 // Ken's emulator scales its output about twice as high as the other three
