@@ -54,7 +54,7 @@ BEHIND = {"8", "1", "k", "x", "n", "w", "m"}
 # 2 to 3 and a rising diagonal, which runs along the nib, 1 to 2.
 NIB_ANGLE = math.radians(30)
 NIB_LENGTH = 4.4
-NIB_THICKNESS = 0.4
+NIB_THICKNESS = 0.7
 UX, UY = math.cos(NIB_ANGLE), -math.sin(NIB_ANGLE)
 VX, VY = -UY, UX
 
