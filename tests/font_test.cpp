@@ -93,20 +93,20 @@ TEST(Font, CharsetFindsCellsAndSendsEverythingElseToTheBlankCell) {
 
 // A good H, as the font's pen draws one: stems 4 pixels across thinning to
 // hairline ends, shaded from the lit edge (11) through the 13 core to the
-// shadowed edge (9), a bar with the glint on the left stem beside it, the
-// ball free of the strokes in the upper counter.
+// shadowed edge (9), a bar, the glint at the upper left of the left stem,
+// the ball free of the strokes in the upper counter.
 const char* const kGoodH =
     "# fixture\n"
     "..............\n"
     "..c........c..\n"
     ".bca......cda.\n"
     "bcd9...77..b9.\n"
-    "bdd9.76547.bb.\n"
+    "bfd9.76547.bb.\n"
     "cdda.65337.cc.\n"
     "cdda.7224..ca.\n"
     "bdc9..77..bc9.\n"
     "bccca....bcd9.\n"
-    "bcfccbbbbcdd9.\n"
+    "bcdccbbbbcdd9.\n"
     "bccc99bb99cd9.\n"
     "bdc9......bd9.\n"
     "bdd9......bd9.\n"
@@ -236,6 +236,14 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          "highlight 14 at column 0 lies on a stroke's edge"},
         {"a highlight on a thin stroke", [](Rows& g) { g[11][11] = 'e'; }, 13,
          "highlight 14 at column 11 lies on a thin stroke"},
+        {"two glints", [](Rows& g) { g[9][2] = 'f'; }, 3, "2 glints (grey 15)"},
+        {"the glint low on the stem",
+         [](Rows& g) {
+             g[4][1] = 'd';
+             g[9][2] = 'f';
+         },
+         11, "the glint at column 2 is not at the upper left of the thickest stroke"},
+        {"a 14 apart from the glint", [](Rows& g) { g[9][2] = 'e'; }, 11, "highlight 14 at column 2 stands apart from the glint"},
         {"no highlight",
          [](Rows& g) {
              for (auto& row : g) std::replace(row.begin(), row.end(), 'e', 'd'), std::replace(row.begin(), row.end(), 'f', 'd');

@@ -127,6 +127,7 @@ public:
         thickness();
         hairlineEnds();
         ramp();
+        glint();
         edgeToCore();
         feet();
         return faults_;
@@ -416,6 +417,39 @@ private:
                                            " is a bright knob at the foot beside the dark " + std::to_string(side) +
                                            ": a stroke's corner on the line is 11 or darker");
                     }
+                }
+            }
+        }
+    }
+
+    // One light, so one glint at one place on every glyph: a single 15 at
+    // the upper left of the thickest stroke (the core pixel of the widest
+    // part nearest the cell's top left corner), any 14 beside it.
+    void glint() {
+        int widest = 0, glints = 0, gr = -1, gc = -1;
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                const int v = g_.at(r, c);
+                if (!isStroke(v)) continue;
+                if (v == 15) ++glints, gr = r, gc = c;
+                if (v >= 13 && interior(g_, r, c) && glintPlace(g_, r, c)) {
+                    widest = std::max(widest, std::min(strokeWidth(g_, r, c), 5));
+                }
+            }
+        }
+        if (glints != 1) {
+            return fail(p_.inkTop, std::to_string(glints) + " glints (grey 15); a glyph has one, at the upper left of its thickest stroke");
+        }
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                const int v = g_.at(r, c);
+                if (v == 14 && std::abs(r - gr) + std::abs(c - gc) != 1) {
+                    return fail(r, "highlight 14 at column " + std::to_string(c) + " stands apart from the glint; a 14 sits beside the 15");
+                }
+                if (v >= 13 && interior(g_, r, c) && glintPlace(g_, r, c) &&
+                    std::min(strokeWidth(g_, r, c), 5) >= std::min(widest, 4) && r + c < gr + gc) {
+                    return fail(gr, "the glint at column " + std::to_string(gc) + " is not at the upper left of the thickest stroke: row " +
+                                        std::to_string(r) + ", column " + std::to_string(c) + " lies nearer the top left corner");
                 }
             }
         }
