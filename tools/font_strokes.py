@@ -45,8 +45,8 @@ BALL_AT = {
     "3": (1, 3), "4": (6, 2), "5": (4, 9), "6": (7, 4), "7": (3, 4), "8": (5, 10), "9": (3, 9),
     "0": (5, 6),
 }
-# The 8's strokes, the 1's stem, the K's leg and the W's left arm pass over their balls.
-BEHIND = {"8", "1", "k", "x", "n", "w", "m"}
+# The 8's strokes, the 1's and the I's stems, the K's leg and the W's left arm pass over their balls.
+BEHIND = {"8", "1", "i", "k", "x", "n", "w", "m"}
 
 # The pen: a broad nib held at 30 degrees above the level, 4.4 pixels long
 # and 0.4 thick, the classic broad-edge angle: an upright comes out 4 pixels
