@@ -46,7 +46,7 @@ BALL_AT = {
     "0": (5, 6),
 }
 # The 8's strokes, the 1's and the I's stems, the K's leg and the W's left arm pass over their balls.
-BEHIND = {"8", "1", "i", "k", "x", "n", "w", "m"}
+BEHIND = {"8", "1", "i", "k", "x", "n", "w", "m", "y"}
 
 # The pen: a broad nib held at 30 degrees above the level, 4.4 pixels long
 # and 0.4 thick, the classic broad-edge angle: an upright comes out 4 pixels
