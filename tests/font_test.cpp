@@ -186,6 +186,11 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          },
          5, "the ball fills 18 of the 33 pixels of the counter"},
         {"a heavy letter", [](Rows& g) { g[11] = g[12] = "bdddddddddddd."; }, 3, "109 stroke pixels"},
+        {"an M heavier than the widest letters",
+         [](Rows& g) {
+             for (int r = 7; r <= 13; ++r) g[r] = "bdddddddddddd.";
+         },
+         3, "125 stroke pixels; a letter or digit carries 58..120", Charset::position('m')},
         {"a light letter",
          [](Rows& g) {
              for (int r = 1; r <= 14; ++r) {
