@@ -277,15 +277,26 @@ def shade(name, ink, ball, ball_set):
                        for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)))
 
     values = {}
+    wire = set()
     for r, c in pixels:
         f = facing(r, c)
         if width_at(ink, r, c) <= 1:
             # A hairline is all lit metal, or it reads as a grey scratch.
             v = 13
         elif edge(r, c):
-            if thin(r, c):
-                # A 2-pixel stroke has no core: its lit side is the core's 13,
-                # its other side 10, never the 9 that vanishes on black.
+            across, down = run_length(ink, r, c, 0, 1), run_length(ink, r, c, 1, 0)
+            if across == 2 and down >= 3 and r < H - 2:
+                # A 2-pixel upright has no core: its left pixel is the core's
+                # 13, its right one 10, never the 9 that vanishes on black,
+                # wherever it runs (beside a ball, under a bar), so the wire
+                # never dims to a break.
+                v = 13 if not inked(r, c - 1) else SIDE_EDGE
+                wire.add((r, c))
+            elif down == 2 and across >= 3 and r < H - 2:
+                # A 2-pixel bar: 13 over 10.
+                v = 13 if not inked(r - 1, c) else SIDE_EDGE
+                wire.add((r, c))
+            elif thin(r, c):
                 v = 13 if f > -0.15 else SIDE_EDGE
             elif f > 0.25:
                 v = LIT_EDGE
@@ -301,6 +312,15 @@ def shade(name, ink, ball, ball_set):
                         and inked(r - dr, c - dc) and not edge(r - dr, c - dc):
                     v = 12
         values[(r, c)] = v
+    # Where a 2-pixel stroke runs into a thick one, the join is one piece
+    # of metal: the core beside the wire's lit pixel is its 13, not the
+    # darker step, so no crease opens between them.
+    for (r, c) in wire:
+        if values[(r, c)] == 13:
+            for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                q = (r + dr, c + dc)
+                if values.get(q) == 12 and not edge(*q):
+                    values[q] = 13
     # A loose end's last pixel, the point the pen lifts from, is a grey
     # down from the metal behind it, so stroke ends taper instead of
     # shining as pins.
