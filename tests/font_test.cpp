@@ -100,11 +100,11 @@ const char* const kGoodH =
     "..............\n"
     "..c........c..\n"
     ".bca......cda.\n"
-    "bcd9...77..b9.\n"
-    "bfd9.76547.bb.\n"
-    "cdda.65337.cc.\n"
-    "cdda.7224..ca.\n"
-    "bdc9..77..bc9.\n"
+    "bcd9...77..da.\n"
+    "bfd9.76547.da.\n"
+    "cdda.65337.da.\n"
+    "cdda.7224..da.\n"
+    "bdc9..77..bd9.\n"
     "bccca....bcd9.\n"
     "bcdccbbbbcdd9.\n"
     "bccc99bb99cd9.\n"
@@ -241,6 +241,8 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          "highlight 14 at column 0 lies on a stroke's edge"},
         {"a highlight on a thin stroke", [](Rows& g) { g[11][11] = 'e'; }, 13,
          "highlight 14 at column 11 lies on a thin stroke"},
+        {"a thin upright dimmed beside the ball", [](Rows& g) { g[5][11] = 'a'; }, 7,
+         "the 2-pixel upright at columns 11..12 is 10/10"},
         {"two glints", [](Rows& g) { g[9][2] = 'f'; }, 3, "2 glints (grey 15)"},
         {"the glint low on the stem",
          [](Rows& g) {

@@ -129,6 +129,7 @@ public:
         ramp();
         glint();
         edgeToCore();
+        wires();
         feet();
         return faults_;
     }
@@ -379,6 +380,26 @@ private:
                                            std::to_string(c) + " is brighter than the " + std::to_string(inner) +
                                            " inside it: the greys rise from the edge to the core");
                     }
+                }
+            }
+        }
+    }
+
+    // A 2-pixel upright has no core, so its left pixel carries the core's
+    // 13 (the tool gives its right one 10): without it two dark pixels side
+    // by side read as a break in the wire at real size. Its end rows on the
+    // line follow the feet's rule instead.
+    void wires() {
+        for (int r = 1; r < kRows - 2; ++r) {
+            for (int c = 0; c + 1 < kColumns; ++c) {
+                if (!isStroke(g_.at(r, c)) || !isStroke(g_.at(r, c + 1)) || isStroke(g_.at(r, c - 1)) ||
+                    isStroke(g_.at(r, c + 2)) || strokeRun(g_, r, c, 1, 0) < 3 || strokeRun(g_, r, c + 1, 1, 0) < 3) {
+                    continue;
+                }
+                if (g_.at(r, c) < 13) {
+                    return fail(r, "the 2-pixel upright at columns " + std::to_string(c) + ".." + std::to_string(c + 1) +
+                                       " is " + std::to_string(g_.at(r, c)) + "/" + std::to_string(g_.at(r, c + 1)) +
+                                       ": a thin stroke is lit 13 on its left, or it dims to a break");
                 }
             }
         }
