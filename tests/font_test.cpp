@@ -136,6 +136,17 @@ std::vector<std::string> faultsOf(const Rows& rows, int cell = Charset::position
 
 TEST(FontRules, AGoodGlyphPasses) { EXPECT_TRUE(faultsOf(goodRows()).empty()); }
 
+TEST(FontRules, HighlightsRunOnFromTheGlintAlongItsStroke) {
+    Rows rows = goodRows();
+    rows[5][1] = 'e';
+    rows[6][1] = 'e';
+    EXPECT_TRUE(faultsOf(rows).empty()) << "two 14s down the stem under its 15";
+    rows[5][1] = 'd';
+    const std::vector<std::string> faults = faultsOf(rows);
+    ASSERT_FALSE(faults.empty()) << "a 14 cut off from the 15 by a 13";
+    EXPECT_EQ(faults[0].rfind("h.txt:8: highlight 14 at column 1 stands apart from the glint", 0), 0u) << faults[0];
+}
+
 struct BadGrid {
     const char* what;
     std::function<void(Rows&)> breakIt;

@@ -445,7 +445,7 @@ private:
 
     // One light, so one glint at one place on every glyph: a single 15 at
     // the upper left of the thickest stroke (the core pixel of the widest
-    // part nearest the cell's top left corner), any 14 beside it.
+    // part nearest the cell's top left corner), any 14s running on from it.
     void glint() {
         int widest = 0, glints = 0, gr = -1, gc = -1;
         for (int r = 0; r < kRows; ++r) {
@@ -464,8 +464,9 @@ private:
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 const int v = g_.at(r, c);
-                if (v == 14 && std::abs(r - gr) + std::abs(c - gc) != 1) {
-                    return fail(r, "highlight 14 at column " + std::to_string(c) + " stands apart from the glint; a 14 sits beside the 15");
+                if (v == 14 && !litFromGlint(r, c, gr, gc)) {
+                    return fail(r, "highlight 14 at column " + std::to_string(c) +
+                                       " stands apart from the glint; the 14s run on from the 15 along its stroke");
                 }
                 if (v >= 13 && interior(g_, r, c) && glintPlace(g_, r, c) &&
                     std::min(strokeWidth(g_, r, c), 5) >= std::min(widest, 4) && r + c < gr + gc) {
@@ -474,6 +475,25 @@ private:
                 }
             }
         }
+    }
+
+    // Whether the 14 at (r, c) joins the 15 at (gr, gc) through 14s, level
+    // or upright: the light runs along one stroke from the glint.
+    bool litFromGlint(int r, int c, int gr, int gc) const {
+        std::array<bool, kRows * kColumns> seen{};
+        std::vector<std::pair<int, int>> todo{{r, c}};
+        while (!todo.empty()) {
+            const auto [pr, pc] = todo.back();
+            todo.pop_back();
+            for (const auto& [dr, dc] : kSteps) {
+                const int qr = pr + dr, qc = pc + dc;
+                if (qr == gr && qc == gc) return true;
+                if (g_.at(qr, qc) != 14) continue;
+                bool& s = seen[static_cast<std::size_t>(qr * kColumns + qc)];
+                if (!s) s = true, todo.emplace_back(qr, qc);
+            }
+        }
+        return false;
     }
 
     // The metal ramp: every grey 9..13 across the strokes, a few

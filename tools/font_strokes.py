@@ -343,7 +343,7 @@ def shade(name, ink, ball, ball_set):
             values[(r, c)] = 11
     # The glint, at one place on every glyph: the upper left of the thickest
     # stroke, 15 on its core pixel nearest the top left corner of the cell,
-    # and 14 on the core pixel under it.
+    # and 14 on the core pixels under it.
     hot = [(r, c) for (r, c), v in values.items() if v == 13 and glint_place(ink, r, c)]
     if hot:
         widest = max(min(width_at(ink, *h), 5) for h in hot)
@@ -351,9 +351,18 @@ def shade(name, ink, ball, ball_set):
         hot.sort(key=lambda h: (h[0] + h[1], h[0]))
         r, c = hot[0]
         values[(r, c)] = 15
-        for q in ((r + 1, c), (r, c + 1)):
-            if q in values and values[q] == 13 and glint_place(ink, *q):
-                values[q] = 14
+        # The light runs on along the stroke: up to three 14s down its core
+        # from the 15 (along a bar, to the right), so the thick part shines
+        # as polished metal and not as one bright speck.
+        for step in ((1, 0), (0, 1)):
+            run = []
+            q = (r + step[0], c + step[1])
+            while len(run) < 3 and q in values and values[q] == 13 and glint_place(ink, *q):
+                run.append(q)
+                q = (q[0] + step[0], q[1] + step[1])
+            if run:
+                for q in run:
+                    values[q] = 14
                 break
     for (r, c), v in values.items():
         grid[r][c] = v
