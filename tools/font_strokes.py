@@ -321,6 +321,32 @@ def shade(name, ink, ball, ball_set):
                 q = (r + dr, c + dc)
                 if values.get(q) == 12 and not edge(*q):
                     values[q] = 13
+    # A lit top edge runs in one grey: where the facing flickers between
+    # the lit edge's 11 and the thin stroke's 13 along a run of top
+    # pixels, the run takes the grey most of it has (11 on a tie; 13 where
+    # it tops a 2-pixel bar), so no top edge speckles.
+    for r in range(H):
+        c = 0
+        while c < W:
+            run = []
+            while c < W and (r, c) in values and (r - 1, c) not in values and values[(r, c)] in (LIT_EDGE, 13):
+                run.append((r, c))
+                c += 1
+            c += 1 if not run else 0
+            greys = [values[q] for q in run]
+            if len(run) >= 3 and LIT_EDGE in greys and 13 in greys:
+                grey = LIT_EDGE if greys.count(LIT_EDGE) >= greys.count(13) else 13
+                if any(q in wire for q in run):
+                    # Over a 2-pixel bar the run is the bar's lit 13, or
+                    # the bar dims to 11 over 10.
+                    grey = 13
+                for q in run:
+                    under = (q[0] + 1, q[1])
+                    if grey > values[q] and under in values and not edge(*under) and values[under] < grey:
+                        # The core where the bar meets a stem is one piece
+                        # of metal with the bar, not a darker crease.
+                        values[under] = grey
+                    values[q] = grey
     # A loose end's last pixel, the point the pen lifts from, is a grey
     # down from the metal behind it, so stroke ends taper instead of
     # shining as pins.
