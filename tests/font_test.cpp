@@ -260,7 +260,7 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
              g[4][1] = 'd';
              g[9][2] = 'f';
          },
-         11, "the glint at column 2 is not at the upper left of the thickest stroke"},
+         11, "the glint at column 2 is not at the upper left of the thick strokes"},
         {"a 14 apart from the glint", [](Rows& g) { g[9][2] = 'e'; }, 11, "highlight 14 at column 2 stands apart from the glint"},
         {"no highlight",
          [](Rows& g) {

@@ -444,18 +444,15 @@ private:
     }
 
     // One light, so one glint at one place on every glyph: a single 15 at
-    // the upper left of the thickest stroke (the core pixel of the widest
-    // part nearest the cell's top left corner), any 14s running on from it.
+    // the upper left of its thick strokes (the core pixel, among those where
+    // a highlight may go, nearest the cell's top left corner), so it never
+    // drops to the foot of a glyph whose lower stroke is the widest, and any
+    // 14s running on from it.
     void glint() {
-        int widest = 0, glints = 0, gr = -1, gc = -1;
+        int glints = 0, gr = -1, gc = -1;
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
-                const int v = g_.at(r, c);
-                if (!isStroke(v)) continue;
-                if (v == 15) ++glints, gr = r, gc = c;
-                if (v >= 13 && interior(g_, r, c) && glintPlace(g_, r, c)) {
-                    widest = std::max(widest, std::min(strokeWidth(g_, r, c), 5));
-                }
+                if (g_.at(r, c) == 15) ++glints, gr = r, gc = c;
             }
         }
         if (glints != 1) {
@@ -468,9 +465,8 @@ private:
                     return fail(r, "highlight 14 at column " + std::to_string(c) +
                                        " stands apart from the glint; the 14s run on from the 15 along its stroke");
                 }
-                if (v >= 13 && interior(g_, r, c) && glintPlace(g_, r, c) &&
-                    std::min(strokeWidth(g_, r, c), 5) >= std::min(widest, 4) && r + c < gr + gc) {
-                    return fail(gr, "the glint at column " + std::to_string(gc) + " is not at the upper left of the thickest stroke: row " +
+                if (v >= 13 && interior(g_, r, c) && glintPlace(g_, r, c) && r + c < gr + gc) {
+                    return fail(gr, "the glint at column " + std::to_string(gc) + " is not at the upper left of the thick strokes: row " +
                                         std::to_string(r) + ", column " + std::to_string(c) + " lies nearer the top left corner");
                 }
             }

@@ -367,13 +367,12 @@ def shade(name, ink, ball, ball_set):
     for (r, c), v in list(values.items()):
         if v <= 10 and not any(values.get((r + dr, c + dc), 0) >= 11 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
             values[(r, c)] = 11
-    # The glint, at one place on every glyph: the upper left of the thickest
-    # stroke, 15 on its core pixel nearest the top left corner of the cell,
-    # and 14 on the core pixels under it.
+    # The glint, at one place on every glyph: the upper left of its thick
+    # strokes, 15 on the core pixel nearest the top left corner of the cell
+    # among those where a highlight may go (never low on a glyph whose
+    # lower stroke is the widest), and 14 on the core pixels under it.
     hot = [(r, c) for (r, c), v in values.items() if v == 13 and glint_place(ink, r, c)]
     if hot:
-        widest = max(min(width_at(ink, *h), 5) for h in hot)
-        hot = [h for h in hot if min(width_at(ink, *h), 5) >= min(widest, 4)]
         hot.sort(key=lambda h: (h[0] + h[1], h[0]))
         r, c = hot[0]
         values[(r, c)] = 15
