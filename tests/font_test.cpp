@@ -93,20 +93,20 @@ TEST(Font, CharsetFindsCellsAndSendsEverythingElseToTheBlankCell) {
 
 // A good H, as the font's pen draws one: stems 4 pixels across thinning to
 // hairline ends, shaded from the lit edge (11) through the 13 core to the
-// shadowed edge (9), a bar with the glint on the left stem beside it, the
-// ball free of the strokes in the upper counter.
+// shadowed edge (9), a bar, the glint at the upper left of the left stem,
+// the ball free of the strokes in the upper counter.
 const char* const kGoodH =
     "# fixture\n"
     "..............\n"
     "..c........c..\n"
     ".bca......cda.\n"
-    "bcd9...77..b9.\n"
-    "bdd9.76547.bb.\n"
-    "cdda.65337.cc.\n"
-    "cdda.7224..ca.\n"
-    "bdc9..77..bc9.\n"
+    "bcd9...77..da.\n"
+    "bfd9.76547.da.\n"
+    "cdda.65337.da.\n"
+    "cdda.7224..da.\n"
+    "bdc9..77..bd9.\n"
     "bccca....bcd9.\n"
-    "bcfccbbbbcdd9.\n"
+    "bcdccbbbbcdd9.\n"
     "bccc99bb99cd9.\n"
     "bdc9......bd9.\n"
     "bdd9......bd9.\n"
@@ -135,6 +135,17 @@ std::vector<std::string> faultsOf(const Rows& rows, int cell = Charset::position
 }
 
 TEST(FontRules, AGoodGlyphPasses) { EXPECT_TRUE(faultsOf(goodRows()).empty()); }
+
+TEST(FontRules, HighlightsRunOnFromTheGlintAlongItsStroke) {
+    Rows rows = goodRows();
+    rows[5][1] = 'e';
+    rows[6][1] = 'e';
+    EXPECT_TRUE(faultsOf(rows).empty()) << "two 14s down the stem under its 15";
+    rows[5][1] = 'd';
+    const std::vector<std::string> faults = faultsOf(rows);
+    ASSERT_FALSE(faults.empty()) << "a 14 cut off from the 15 by a 13";
+    EXPECT_EQ(faults[0].rfind("h.txt:8: highlight 14 at column 1 stands apart from the glint", 0), 0u) << faults[0];
+}
 
 struct BadGrid {
     const char* what;
@@ -186,6 +197,11 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          },
          5, "the ball fills 18 of the 33 pixels of the counter"},
         {"a heavy letter", [](Rows& g) { g[11] = g[12] = "bdddddddddddd."; }, 3, "109 stroke pixels"},
+        {"an M heavier than the widest letters",
+         [](Rows& g) {
+             for (int r = 7; r <= 13; ++r) g[r] = "bdddddddddddd.";
+         },
+         3, "125 stroke pixels; a letter or digit carries 58..120", Charset::position('m')},
         {"a light letter",
          [](Rows& g) {
              for (int r = 1; r <= 14; ++r) {
@@ -236,6 +252,16 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          "highlight 14 at column 0 lies on a stroke's edge"},
         {"a highlight on a thin stroke", [](Rows& g) { g[11][11] = 'e'; }, 13,
          "highlight 14 at column 11 lies on a thin stroke"},
+        {"a thin upright dimmed beside the ball", [](Rows& g) { g[5][11] = 'a'; }, 7,
+         "the 2-pixel upright at columns 11..12 is 10/10"},
+        {"two glints", [](Rows& g) { g[9][2] = 'f'; }, 3, "2 glints (grey 15)"},
+        {"the glint low on the stem",
+         [](Rows& g) {
+             g[4][1] = 'd';
+             g[9][2] = 'f';
+         },
+         11, "the glint at column 2 is not at the upper left of the thick strokes"},
+        {"a 14 apart from the glint", [](Rows& g) { g[9][2] = 'e'; }, 11, "highlight 14 at column 2 stands apart from the glint"},
         {"no highlight",
          [](Rows& g) {
              for (auto& row : g) std::replace(row.begin(), row.end(), 'e', 'd'), std::replace(row.begin(), row.end(), 'f', 'd');

@@ -127,7 +127,9 @@ public:
         thickness();
         hairlineEnds();
         ramp();
+        glint();
         edgeToCore();
+        wires();
         feet();
         return faults_;
     }
@@ -383,6 +385,26 @@ private:
         }
     }
 
+    // A 2-pixel upright has no core, so its left pixel carries the core's
+    // 13 (the tool gives its right one 10): without it two dark pixels side
+    // by side read as a break in the wire at real size. Its end rows on the
+    // line follow the feet's rule instead.
+    void wires() {
+        for (int r = 1; r < kRows - 2; ++r) {
+            for (int c = 0; c + 1 < kColumns; ++c) {
+                if (!isStroke(g_.at(r, c)) || !isStroke(g_.at(r, c + 1)) || isStroke(g_.at(r, c - 1)) ||
+                    isStroke(g_.at(r, c + 2)) || strokeRun(g_, r, c, 1, 0) < 3 || strokeRun(g_, r, c + 1, 1, 0) < 3) {
+                    continue;
+                }
+                if (g_.at(r, c) < 13) {
+                    return fail(r, "the 2-pixel upright at columns " + std::to_string(c) + ".." + std::to_string(c + 1) +
+                                       " is " + std::to_string(g_.at(r, c)) + "/" + std::to_string(g_.at(r, c + 1)) +
+                                       ": a thin stroke is lit 13 on its left, or it dims to a break");
+                }
+            }
+        }
+    }
+
     // A foot on the line ends at the lit edge's grey or darker: a bright
     // pixel at a stroke's bottom corner beside the dark underside of the
     // stroke reads as a knob on the baseline.
@@ -419,6 +441,55 @@ private:
                 }
             }
         }
+    }
+
+    // One light, so one glint at one place on every glyph: a single 15 at
+    // the upper left of its thick strokes (the core pixel, among those where
+    // a highlight may go, nearest the cell's top left corner), so it never
+    // drops to the foot of a glyph whose lower stroke is the widest, and any
+    // 14s running on from it.
+    void glint() {
+        int glints = 0, gr = -1, gc = -1;
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                if (g_.at(r, c) == 15) ++glints, gr = r, gc = c;
+            }
+        }
+        if (glints != 1) {
+            return fail(p_.inkTop, std::to_string(glints) + " glints (grey 15); a glyph has one, at the upper left of its thickest stroke");
+        }
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                const int v = g_.at(r, c);
+                if (v == 14 && !litFromGlint(r, c, gr, gc)) {
+                    return fail(r, "highlight 14 at column " + std::to_string(c) +
+                                       " stands apart from the glint; the 14s run on from the 15 along its stroke");
+                }
+                if (v >= 13 && interior(g_, r, c) && glintPlace(g_, r, c) && r + c < gr + gc) {
+                    return fail(gr, "the glint at column " + std::to_string(gc) + " is not at the upper left of the thick strokes: row " +
+                                        std::to_string(r) + ", column " + std::to_string(c) + " lies nearer the top left corner");
+                }
+            }
+        }
+    }
+
+    // Whether the 14 at (r, c) joins the 15 at (gr, gc) through 14s, level
+    // or upright: the light runs along one stroke from the glint.
+    bool litFromGlint(int r, int c, int gr, int gc) const {
+        std::array<bool, kRows * kColumns> seen{};
+        std::vector<std::pair<int, int>> todo{{r, c}};
+        while (!todo.empty()) {
+            const auto [pr, pc] = todo.back();
+            todo.pop_back();
+            for (const auto& [dr, dc] : kSteps) {
+                const int qr = pr + dr, qc = pc + dc;
+                if (qr == gr && qc == gc) return true;
+                if (g_.at(qr, qc) != 14) continue;
+                bool& s = seen[static_cast<std::size_t>(qr * kColumns + qc)];
+                if (!s) s = true, todo.emplace_back(qr, qc);
+            }
+        }
+        return false;
     }
 
     // The metal ramp: every grey 9..13 across the strokes, a few

@@ -44,7 +44,7 @@ extern const std::array<const char*, Font::kCells> kGlyphFiles;
 // kNarrowInkLeast.
 inline constexpr int kInkLeast = 58;
 inline constexpr int kInkMost = 104;
-inline constexpr int kWideInkMost = 112;
+inline constexpr int kWideInkMost = 120;
 inline constexpr int kNarrowInkLeast = 44;
 
 // The broad pen's thick parts: a letter's thickest stroke is at least this
@@ -52,7 +52,7 @@ inline constexpr int kNarrowInkLeast = 44;
 inline constexpr int kThickestLeast = 4;
 inline constexpr int kThickestMost = 5;
 
-// Where strokes pass over the ball (the 8, the 1, the K, the N, the X), at
+// Where strokes pass over the ball (the 8, the 1, the I, the K, the N, the X), at
 // least this many of its 18 pixels still show, so it reads as the ball.
 inline constexpr int kBallShowsLeast = 8;
 

@@ -45,34 +45,28 @@ BALL_AT = {
     "3": (1, 3), "4": (6, 2), "5": (4, 9), "6": (7, 4), "7": (3, 4), "8": (5, 10), "9": (3, 9),
     "0": (5, 6),
 }
-# The 8's strokes, the 1's stem, the K's leg and the W's left arm pass over their balls.
-BEHIND = {"8", "1", "k", "x", "n", "w", "m"}
+# The 8's strokes, the 1's and the I's stems, the K's leg and the W's left arm pass over their balls.
+BEHIND = {"8", "1", "i", "k", "x", "n", "w", "m", "y"}
 
-# The pen: a broad nib held at 20 degrees above the level, 4.4 pixels long
-# and 1 thick, so an upright stroke comes out 4 pixels wide, a falling
-# diagonal 4 to 5, a level one 2, and a rising diagonal (along the nib) 1 to 2.
-NIB_ANGLE = math.radians(20)
+# The pen: a broad nib held at 30 degrees above the level, 4.4 pixels long
+# and 0.4 thick, the classic broad-edge angle: an upright comes out 4 pixels
+# wide, a falling diagonal (top left to bottom right) 4 to 5, a level stroke
+# 2 to 3 and a rising diagonal, which runs along the nib, 1 to 2.
+NIB_ANGLE = math.radians(30)
 NIB_LENGTH = 4.4
-NIB_THICKNESS = 1.0
+NIB_THICKNESS = 0.7
 UX, UY = math.cos(NIB_ANGLE), -math.sin(NIB_ANGLE)
 VX, VY = -UY, UX
 
-# The light falls from above left. A stroke's edge that faces it is grey 11,
-# one that faces away (below, right) the dark 9, one side-on 10; inside, the
-# 13 core, 12 beside the shadowed edge of a stroke 4 or more across; a
-# hairline is all core and a 2-pixel stroke 13 on its lit side and, turned
-# away, 9 like any underside, so thin and thick parts take the one light
-# and the thin ones still read as bright metal on black. The glint (15
-# with up to two 14s beside it) sits on the thickest part nearest the
-# band's top row, the leftmost, so every glyph shines at one height.
+# The light falls from the top left. Across every stroke the greys rise from
+# the edge to the core: the edge that faces the light 11, one side-on 10,
+# one turned away 9, the core 13 and the pixel between the core and a
+# turned-away edge 12. A stroke too thin for a core (2 pixels) is 13 on its
+# lit side and 10 on the other, a hairline 13, so thin parts read as bright
+# metal and not as grey scratches. No band or horizon across the rows: every
+# stroke is shaded by its own width and facing alone, so none mottles.
 LIT_EDGE, SIDE_EDGE, SHADOW_EDGE = 11, 10, 9
-BAND_ROW = 5
-# Chrome: the rows of the polished band across the cap height catch the
-# light a grey brighter, and just under them the reflected horizon, the
-# light break, runs a grey darker across every stroke at the same height.
-ROW_TONE = [0, 0, 0, 0, 0, 1, 1, 0, -2, -1, -1, 0, 0, 0, 0]
-# Where the light comes from: above, a little from the left.
-LIGHT = (-0.45, -0.89)
+LIGHT = (-0.6, -0.8)
 
 
 def catmull(points, steps):
@@ -283,53 +277,76 @@ def shade(name, ink, ball, ball_set):
                        for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)))
 
     values = {}
+    wire = set()
     for r, c in pixels:
         f = facing(r, c)
         if width_at(ink, r, c) <= 1:
             # A hairline is all lit metal, or it reads as a grey scratch.
             v = 13
         elif edge(r, c):
-            # The same light on every edge, thick stroke or thin: the side
-            # turned to the light 11 (on a 2-pixel stroke, which has no core,
-            # the bright 13), side-on 10, turned away the dark 9.
-            if f > -0.2:
-                v = 13 if thin(r, c) else LIT_EDGE
-            elif f > -0.5:
-                v = 12 if thin(r, c) else SIDE_EDGE
+            across, down = run_length(ink, r, c, 0, 1), run_length(ink, r, c, 1, 0)
+            if across == 2 and down >= 3 and r < H - 2:
+                # A 2-pixel upright has no core: its left pixel is the core's
+                # 13, its right one 10, never the 9 that vanishes on black,
+                # wherever it runs (beside a ball, under a bar), so the wire
+                # never dims to a break.
+                v = 13 if not inked(r, c - 1) else SIDE_EDGE
+                wire.add((r, c))
+            elif down == 2 and across >= 3 and r < H - 2:
+                # A 2-pixel bar: 13 over 10.
+                v = 13 if not inked(r - 1, c) else SIDE_EDGE
+                wire.add((r, c))
+            elif thin(r, c):
+                v = 13 if f > -0.15 else SIDE_EDGE
+            elif f > 0.25:
+                v = LIT_EDGE
+            elif f > -0.35:
+                v = SIDE_EDGE
             else:
-                # A thin stroke's underside a step lighter than a broad
-                # one's: with no core beside it, the 9 would leave a bar
-                # one pixel of metal on black.
-                v = SIDE_EDGE if thin(r, c) else SHADOW_EDGE
+                v = SHADOW_EDGE
         else:
             v = 13
-            # A step darker beside the shadowed edge of a broad stroke.
+            # A step darker between the core and a turned-away edge.
             for dr, dc in ((0, 1), (1, 0), (1, 1)):
-                if inked(r + dr, c + dc) and edge(r + dr, c + dc) and facing(r + dr, c + dc) < -0.5 \
+                if inked(r + dr, c + dc) and edge(r + dr, c + dc) and facing(r + dr, c + dc) <= -0.35 \
                         and inked(r - dr, c - dc) and not edge(r - dr, c - dc):
                     v = 12
-        # The break darkens the metal down to the lit edge's 11, never
-        # further (the shadowed edges keep their own grey): a stroke
-        # crossing it stays whole.
-        if ROW_TONE[r] >= 0:
-            v += ROW_TONE[r]
-        elif thin(r, c) and v == 13:
-            # A bar crossing the break keeps its lit top at the full 13, so
-            # the crossbars of A, E, F and H keep their brightest pixels.
-            pass
-        elif v > SIDE_EDGE:
-            v = max(v + ROW_TONE[r], LIT_EDGE)
-        # The core stays metal through the break.
-        values[(r, c)] = v if edge(r, c) else max(v, LIT_EDGE)
-    # The tone of the rows never takes an edge above the core beside it.
-    for (r, c), v in list(values.items()):
-        if edge(r, c):
-            inner = [values[(r + dr, c + dc)] for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))
-                     if (r + dr, c + dc) in values and not edge(r + dr, c + dc)]
-            if inner:
-                values[(r, c)] = min(v, min(inner))
-    for q, v in values.items():
-        values[q] = min(max(v, 9), 13)
+        values[(r, c)] = v
+    # Where a 2-pixel stroke runs into a thick one, the join is one piece
+    # of metal: the core beside the wire's lit pixel is its 13, not the
+    # darker step, so no crease opens between them.
+    for (r, c) in wire:
+        if values[(r, c)] == 13:
+            for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                q = (r + dr, c + dc)
+                if values.get(q) == 12 and not edge(*q):
+                    values[q] = 13
+    # A lit top edge runs in one grey: where the facing flickers between
+    # the lit edge's 11 and the thin stroke's 13 along a run of top
+    # pixels, the run takes the grey most of it has (11 on a tie; 13 where
+    # it tops a 2-pixel bar), so no top edge speckles.
+    for r in range(H):
+        c = 0
+        while c < W:
+            run = []
+            while c < W and (r, c) in values and (r - 1, c) not in values and values[(r, c)] in (LIT_EDGE, 13):
+                run.append((r, c))
+                c += 1
+            c += 1 if not run else 0
+            greys = [values[q] for q in run]
+            if len(run) >= 3 and LIT_EDGE in greys and 13 in greys:
+                grey = LIT_EDGE if greys.count(LIT_EDGE) >= greys.count(13) else 13
+                if any(q in wire for q in run):
+                    # Over a 2-pixel bar the run is the bar's lit 13, or
+                    # the bar dims to 11 over 10.
+                    grey = 13
+                for q in run:
+                    under = (q[0] + 1, q[1])
+                    if grey > values[q] and under in values and not edge(*under) and values[under] < grey:
+                        # The core where the bar meets a stem is one piece
+                        # of metal with the bar, not a darker crease.
+                        values[under] = grey
+                    values[q] = grey
     # A loose end's last pixel, the point the pen lifts from, is a grey
     # down from the metal behind it, so stroke ends taper instead of
     # shining as pins.
@@ -341,21 +358,37 @@ def shade(name, ink, ball, ball_set):
         upright = (r - 1, c) not in values and (r + 1, c) not in values
         if 1 <= sum(around) <= 3 and runs == 1 and (level or upright):
             values[(r, c)] = min(v, 11)
+    # On the line the light is the lit edge's at most: a foot's corner or
+    # a toe at 13 beside the dark underside would stand out as a knob.
+    for (r, c), v in list(values.items()):
+        if r >= H - 2 and (r + 1, c) not in values and v > LIT_EDGE:
+            values[(r, c)] = LIT_EDGE
     # No dark pixel without a brighter one beside it.
     for (r, c), v in list(values.items()):
         if v <= 10 and not any(values.get((r + dr, c + dc), 0) >= 11 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
             values[(r, c)] = 11
-    # The glint: 15 on the core of the thickest part (4 pixels across or a
-    # bar 3 deep and 5 long) nearest the band across the cap height, 14 on
-    # its neighbours along the stroke.
+    # The glint, at one place on every glyph: the upper left of its thick
+    # strokes, 15 on the core pixel nearest the top left corner of the cell
+    # among those where a highlight may go (never low on a glyph whose
+    # lower stroke is the widest), and 14 on the core pixels under it.
     hot = [(r, c) for (r, c), v in values.items() if v == 13 and glint_place(ink, r, c)]
-    hot.sort(key=lambda h: (abs(h[0] - BAND_ROW), -min(width_at(ink, *h), 5), h[1]))
     if hot:
+        hot.sort(key=lambda h: (h[0] + h[1], h[0]))
         r, c = hot[0]
         values[(r, c)] = 15
-        for q in ((r, c - 1), (r, c + 1), (r - 1, c), (r + 1, c)):
-            if q in values and values[q] == 13 and glint_place(ink, *q) and sum(v >= 14 for v in values.values()) < 3:
-                values[q] = 14
+        # The light runs on along the stroke: up to three 14s down its core
+        # from the 15 (along a bar, to the right), so the thick part shines
+        # as polished metal and not as one bright speck.
+        for step in ((1, 0), (0, 1)):
+            run = []
+            q = (r + step[0], c + step[1])
+            while len(run) < 3 and q in values and values[q] == 13 and glint_place(ink, *q):
+                run.append(q)
+                q = (q[0] + step[0], q[1] + step[1])
+            if run:
+                for q in run:
+                    values[q] = 14
+                break
     for (r, c), v in values.items():
         grid[r][c] = v
     for (r, c), ch in ball.items():

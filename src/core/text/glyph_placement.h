@@ -38,7 +38,7 @@ inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {0, 12, 1, 14, 9, 4, 0, 0, false},     // f (cut)
     {0, 12, 1, 14, 9, 4, 0, 0, false},     // g (cut)
     {0, 12, 1, 14, 5, 3, 0, 0, false},     // h
-    {2, 12, 1, 14, 2, 5, 0, 0, false},     // i
+    {2, 12, 1, 14, 2, 5, 0, 0, true},      // i (ball partly behind its stem)
     {1, 11, 1, 14, 3, 5, 0, 0, false},     // j
     {0, 12, 1, 14, 7, 6, 0, 0, true},      // k (ball partly behind its leg)
     {0, 12, 1, 14, 5, 5, 1, 1, false},     // l (ball one pixel larger)
@@ -54,7 +54,7 @@ inline constexpr std::array<GlyphPlacement, 39> kGlyphPlacement = {{
     {0, 12, 1, 14, 4, 3, 0, 0, false},     // v
     {0, 12, 1, 14, 2, 3, 0, 0, true},      // w (ball partly behind its left arm)
     {0, 12, 1, 14, 1, 7, 0, 0, true},      // x (ball partly behind its strokes)
-    {0, 12, 1, 14, 10, 9, 0, 0, false},    // y (cut)
+    {0, 12, 1, 14, 10, 9, 0, 0, true},     // y (cut; its foot runs on under the ball)
     {0, 12, 1, 14, 2, 4, 0, 0, false},     // z
     {5, 12, 1, 14, 5, 7, 0, 0, true},       // 1 (ball partly behind its stem)
     {0, 12, 1, 14, 2, 5, 0, 1, false},     // 2 (ball one row taller)
