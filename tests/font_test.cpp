@@ -254,6 +254,8 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          "highlight 14 at column 11 lies on a thin stroke"},
         {"a thin upright dimmed beside the ball", [](Rows& g) { g[5][11] = 'a'; }, 7,
          "the 2-pixel upright at columns 11..12 is 10/10"},
+        {"a dither along a row", [](Rows& g) { g[9] = "bcdccdbdbcdd9."; }, 11,
+         "grey 11 at column 6 between two lit pixels is a dither"},
         {"two glints", [](Rows& g) { g[9][2] = 'f'; }, 3, "2 glints (grey 15)"},
         {"the glint low on the stem",
          [](Rows& g) {

@@ -131,6 +131,7 @@ public:
         edgeToCore();
         wires();
         feet();
+        noDither();
         return faults_;
     }
 
@@ -400,6 +401,20 @@ private:
                     return fail(r, "the 2-pixel upright at columns " + std::to_string(c) + ".." + std::to_string(c + 1) +
                                        " is " + std::to_string(g_.at(r, c)) + "/" + std::to_string(g_.at(r, c + 1)) +
                                        ": a thin stroke is lit 13 on its left, or it dims to a break");
+                }
+            }
+        }
+    }
+
+    // A dark pixel alone between two lit ones along a row (13 11 13, 13 10
+    // 13) is a dither: at real size it speckles the metal instead of shading it.
+    void noDither() {
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 1; c + 1 < kColumns; ++c) {
+                const int v = g_.at(r, c);
+                if (isStroke(v) && v < 12 && g_.at(r, c - 1) >= 13 && g_.at(r, c + 1) >= 13) {
+                    return fail(r, "grey " + std::to_string(v) + " at column " + std::to_string(c) +
+                                       " between two lit pixels is a dither: the metal runs on through it");
                 }
             }
         }

@@ -367,6 +367,14 @@ def shade(name, ink, ball, ball_set):
     for (r, c), v in list(values.items()):
         if v <= 10 and not any(values.get((r + dr, c + dc), 0) >= 11 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
             values[(r, c)] = 11
+    # No dither: a dark pixel alone between two lit ones along a row reads
+    # as a speckle at real size (13 11 13, or 13 10 13 along a top edge), so
+    # it takes the metal on both sides of it.
+    for (r, c), v in sorted(values.items()):
+        if v < 12 and values.get((r, c - 1), 0) >= 13 and values.get((r, c + 1), 0) >= 13:
+            # On a stroke's edge no brighter than the core inside it.
+            inner = [values[q] for q in ((r + 1, c), (r - 1, c)) if q in values and not edge(*q)]
+            values[(r, c)] = max(12, min([13] + inner))
     # The glint, at one place on every glyph: the upper left of its thick
     # strokes, 15 on the core pixel nearest the top left corner of the cell
     # among those where a highlight may go (never low on a glyph whose
