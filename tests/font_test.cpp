@@ -256,6 +256,13 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
          "the 2-pixel upright at columns 11..12 is 10/10"},
         {"a dither along a row", [](Rows& g) { g[9] = "bcdccdbdbcdd9."; }, 11,
          "grey 11 at column 6 between two lit pixels is a dither"},
+        {"a rising 2-pixel diagonal flat 13 13",
+         [](Rows& g) {
+             g[11] = "bdc9...dd.bd9.";
+             g[12] = "bdd9..dd..bd9.";
+             g[13] = "a9c9.dd...ac9.";
+         },
+         14, "the rising 2-pixel diagonal at columns 6..7 is flat 13 13"},
         {"two glints", [](Rows& g) { g[9][2] = 'f'; }, 3, "2 glints (grey 15)"},
         {"the glint low on the stem",
          [](Rows& g) {

@@ -132,6 +132,7 @@ public:
         wires();
         feet();
         noDither();
+        diagonalWires();
         return faults_;
     }
 
@@ -401,6 +402,26 @@ private:
                     return fail(r, "the 2-pixel upright at columns " + std::to_string(c) + ".." + std::to_string(c + 1) +
                                        " is " + std::to_string(g_.at(r, c)) + "/" + std::to_string(g_.at(r, c + 1)) +
                                        ": a thin stroke is lit 13 on its left, or it dims to a break");
+                }
+            }
+        }
+    }
+
+    // A rising 2-pixel diagonal (two pixels a row, each row a column to the
+    // left of the one above) is lit on its left and in shadow on its right,
+    // like an upright wire: flat 13 13 has no shadow side and reads as bare
+    // wire beside the shaded strokes.
+    void diagonalWires() {
+        for (int r = 1; r + 1 < kRows; ++r) {
+            for (int c = 1; c + 2 < kColumns; ++c) {
+                const bool run = isStroke(g_.at(r, c)) && isStroke(g_.at(r, c + 1)) && !isStroke(g_.at(r, c - 1)) &&
+                                 !isStroke(g_.at(r, c + 2));
+                const bool rising = isStroke(g_.at(r - 1, c + 2)) && isStroke(g_.at(r + 1, c - 1)) &&
+                                    !isStroke(g_.at(r - 1, c - 1)) && !isStroke(g_.at(r + 1, c + 2));
+                if (run && rising && g_.at(r, c) >= 13 && g_.at(r, c + 1) >= 13) {
+                    return fail(r, "the rising 2-pixel diagonal at columns " + std::to_string(c) + ".." +
+                                       std::to_string(c + 1) + " is flat " + std::to_string(g_.at(r, c)) + " " +
+                                       std::to_string(g_.at(r, c + 1)) + ": its right pixel is the shadow side");
                 }
             }
         }

@@ -281,8 +281,12 @@ def shade(name, ink, ball, ball_set):
     for r, c in pixels:
         f = facing(r, c)
         if width_at(ink, r, c) <= 1:
-            # A hairline is all lit metal, or it reads as a grey scratch.
-            v = 13
+            # A hairline is all lit metal, or it reads as a grey scratch;
+            # but a diagonal two pixels along each row is a thin stroke, not
+            # a hairline: its right pixel is the shadow side, 10 beside the
+            # lit 13, as on an upright wire (flat 13 13 reads as bare wire).
+            across, down = run_length(ink, r, c, 0, 1), run_length(ink, r, c, 1, 0)
+            v = SIDE_EDGE if across == 2 and down <= 2 and inked(r, c - 1) else 13
         elif edge(r, c):
             across, down = run_length(ink, r, c, 0, 1), run_length(ink, r, c, 1, 0)
             if across == 2 and down >= 3 and r < H - 2:
@@ -375,6 +379,14 @@ def shade(name, ink, ball, ball_set):
             # On a stroke's edge no brighter than the core inside it.
             inner = [values[q] for q in ((r + 1, c), (r - 1, c)) if q in values and not edge(*q)]
             values[(r, c)] = max(12, min([13] + inner))
+    # Where a rising 2-pixel diagonal runs into a thicker stroke its last
+    # row is still the wire's: lit 13 on the left, 10 on the right.
+    for (r, c), v in sorted(values.items()):
+        run = (r, c + 1) in values and (r, c - 1) not in values and (r, c + 2) not in values
+        rising = ((r - 1, c + 2) in values and (r + 1, c - 1) in values and
+                  (r - 1, c - 1) not in values and (r + 1, c + 2) not in values)
+        if run and rising and v >= 13 and values[(r, c + 1)] >= 13:
+            values[(r, c + 1)] = SIDE_EDGE
     # The glint, at one place on every glyph: the upper left of its thick
     # strokes, 15 on the core pixel nearest the top left corner of the cell
     # among those where a highlight may go (never low on a glyph whose
