@@ -248,6 +248,11 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
              for (auto& row : g) std::replace(row.begin(), row.end(), '9', 'a');
          },
          3, "grey 9 is used 0 times"},
+        {"no side-on grey 10 anywhere",
+         [](Rows& g) {
+             for (auto& row : g) std::replace(row.begin(), row.end(), 'a', '9');
+         },
+         3, "grey 10 is used 0 times"},
         {"a highlight on a stroke's edge", [](Rows& g) { g[12][0] = 'e'; }, 14,
          "highlight 14 at column 0 lies on a stroke's edge"},
         {"a highlight on a thin stroke", [](Rows& g) { g[11][11] = 'e'; }, 13,

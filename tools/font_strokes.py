@@ -231,7 +231,7 @@ def shade(name, ink, ball, ball_set):
     flickering with the pixel steps; the depth is the distance to the
     nearest empty pixel. Every stroke of one width therefore gets the same
     run of greys across it: a 4-pixel upright 11 13 12 9, a 2-pixel one
-    13 12 (a bar 13 over 10), a hairline 13, then the rows' chrome tone."""
+    13 10 (a bar 13 over 9), a hairline 13, then the rows' chrome tone."""
     grid = [["."] * W for _ in range(H)]
     for (r, c) in ball:
         for dr in (-1, 0, 1):
@@ -297,13 +297,17 @@ def shade(name, ink, ball, ball_set):
                 v = 13 if not inked(r, c - 1) else SIDE_EDGE
                 wire.add((r, c))
             elif down == 2 and across >= 3 and r < H - 2:
-                # A 2-pixel bar: 13 over 10.
-                v = 13 if not inked(r - 1, c) else SIDE_EDGE
+                # A 2-pixel bar: 13 over its underside's 9, the underside
+                # turned away from the light like every other.
+                v = 13 if not inked(r - 1, c) else SHADOW_EDGE
                 wire.add((r, c))
             elif thin(r, c):
                 v = 13 if f > -0.15 else SIDE_EDGE
             elif f > 0.25:
                 v = LIT_EDGE
+            elif not inked(r + 1, c) and inked(r - 1, c) and f < 0:
+                # An underside is turned away, 9, never a side-on 10.
+                v = SHADOW_EDGE
             elif f > -0.35:
                 v = SIDE_EDGE
             else:
