@@ -147,6 +147,20 @@ TEST(FontRules, HighlightsRunOnFromTheGlintAlongItsStroke) {
     EXPECT_EQ(faults[0].rfind("h.txt:8: highlight 14 at column 1 stands apart from the glint", 0), 0u) << faults[0];
 }
 
+TEST(FontRules, AStemCatchesTheLightAtItsHeadInAShortRun) {
+    const auto apart = [](const std::vector<std::string>& faults) {
+        for (const std::string& fault : faults) {
+            if (fault.find("stands apart from the glint") != std::string::npos) return fault;
+        }
+        return std::string();
+    };
+    Rows rows = goodRows();
+    rows[2][11] = rows[3][11] = 'e';
+    EXPECT_EQ(apart(faultsOf(rows)), "") << "two 14s at the head of the right stem";
+    rows[4][11] = rows[5][11] = 'e';
+    EXPECT_EQ(apart(faultsOf(rows)).rfind("h.txt:4: highlight 14 at column 11", 0), 0u) << "four 14s run down the stem";
+}
+
 struct BadGrid {
     const char* what;
     std::function<void(Rows&)> breakIt;

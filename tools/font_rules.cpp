@@ -497,7 +497,7 @@ private:
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 const int v = g_.at(r, c);
-                if (v == 14 && !litFromGlint(r, c, gr, gc)) {
+                if (v == 14 && !litFromGlint(r, c, gr, gc) && !headsAStem(r, c)) {
                     return fail(r, "highlight 14 at column " + std::to_string(c) +
                                        " stands apart from the glint; the 14s run on from the 15 along its stroke");
                 }
@@ -507,6 +507,18 @@ private:
                 }
             }
         }
+    }
+
+    // Whether the 14 at (r, c) is one of a short upright run of 14s (3 at
+    // most) at the head of a thick stem's core in the glyph's upper half:
+    // every thick stem catches the light at its top, not along its length.
+    bool headsAStem(int r, int c) const {
+        int top = r;
+        while (g_.at(top - 1, c) == 14) --top;
+        int bottom = r;
+        while (g_.at(bottom + 1, c) == 14) ++bottom;
+        const bool coreAbove = isStroke(g_.at(top - 1, c)) && interior(g_, top - 1, c);
+        return !coreAbove && bottom - top < 3 && top <= 7;
     }
 
     // Whether the 14 at (r, c) joins the 15 at (gr, gc) through 14s, level

@@ -413,6 +413,22 @@ def shade(name, ink, ball, ball_set):
                 for q in run:
                     values[q] = 14
                 break
+    # Every other thick stem catches the light too, at its head: two 14s
+    # down the top of its core, a short run and never the whole stem, so
+    # the highlights march along a line at the same height.
+    for c in range(W):
+        for r in range(1, 8):
+            top = values.get((r, c)) == 13 and glint_place(ink, r, c) and \
+                not (inked(r - 1, c) and not edge(r - 1, c))
+            if not top:
+                continue
+            length = 0
+            while values.get((r + length, c)) == 13 and glint_place(ink, r + length, c):
+                length += 1
+            near = any(values.get((r + dr, c + dc), 0) >= 14 for dr in range(-2, 4) for dc in range(-2, 3))
+            if length >= 5 and not near:
+                values[(r, c)] = values[(r + 1, c)] = 14
+            break
     for (r, c), v in values.items():
         grid[r][c] = v
     for (r, c), ch in ball.items():
