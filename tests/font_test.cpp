@@ -147,6 +147,20 @@ TEST(FontRules, HighlightsRunOnFromTheGlintAlongItsStroke) {
     EXPECT_EQ(faults[0].rfind("h.txt:8: highlight 14 at column 1 stands apart from the glint", 0), 0u) << faults[0];
 }
 
+TEST(FontRules, AStemCatchesTheLightAtItsHeadInAShortRun) {
+    const auto apart = [](const std::vector<std::string>& faults) {
+        for (const std::string& fault : faults) {
+            if (fault.find("stands apart from the glint") != std::string::npos) return fault;
+        }
+        return std::string();
+    };
+    Rows rows = goodRows();
+    rows[2][11] = rows[3][11] = 'e';
+    EXPECT_EQ(apart(faultsOf(rows)), "") << "two 14s at the head of the right stem";
+    rows[4][11] = rows[5][11] = 'e';
+    EXPECT_EQ(apart(faultsOf(rows)).rfind("h.txt:4: highlight 14 at column 11", 0), 0u) << "four 14s run down the stem";
+}
+
 struct BadGrid {
     const char* what;
     std::function<void(Rows&)> breakIt;
@@ -248,12 +262,26 @@ TEST(FontRules, EachRuleRejectsAGlyphThatBreaksIt) {
              for (auto& row : g) std::replace(row.begin(), row.end(), '9', 'a');
          },
          3, "grey 9 is used 0 times"},
+        {"no side-on grey 10 anywhere",
+         [](Rows& g) {
+             for (auto& row : g) std::replace(row.begin(), row.end(), 'a', '9');
+         },
+         3, "grey 10 is used 0 times"},
         {"a highlight on a stroke's edge", [](Rows& g) { g[12][0] = 'e'; }, 14,
          "highlight 14 at column 0 lies on a stroke's edge"},
         {"a highlight on a thin stroke", [](Rows& g) { g[11][11] = 'e'; }, 13,
          "highlight 14 at column 11 lies on a thin stroke"},
         {"a thin upright dimmed beside the ball", [](Rows& g) { g[5][11] = 'a'; }, 7,
          "the 2-pixel upright at columns 11..12 is 10/10"},
+        {"a dither along a row", [](Rows& g) { g[9] = "bcdccdbdbcdd9."; }, 11,
+         "grey 11 at column 6 between two lit pixels is a dither"},
+        {"a rising 2-pixel diagonal flat 13 13",
+         [](Rows& g) {
+             g[11] = "bdc9...dd.bd9.";
+             g[12] = "bdd9..dd..bd9.";
+             g[13] = "a9c9.dd...ac9.";
+         },
+         14, "the rising 2-pixel diagonal at columns 6..7 is flat 13 13"},
         {"two glints", [](Rows& g) { g[9][2] = 'f'; }, 3, "2 glints (grey 15)"},
         {"the glint low on the stem",
          [](Rows& g) {

@@ -131,6 +131,8 @@ public:
         edgeToCore();
         wires();
         feet();
+        noDither();
+        diagonalWires();
         return faults_;
     }
 
@@ -405,6 +407,40 @@ private:
         }
     }
 
+    // A rising 2-pixel diagonal (two pixels a row, each row a column to the
+    // left of the one above) is lit on its left and in shadow on its right,
+    // like an upright wire: flat 13 13 has no shadow side and reads as bare
+    // wire beside the shaded strokes.
+    void diagonalWires() {
+        for (int r = 1; r + 1 < kRows; ++r) {
+            for (int c = 1; c + 2 < kColumns; ++c) {
+                const bool run = isStroke(g_.at(r, c)) && isStroke(g_.at(r, c + 1)) && !isStroke(g_.at(r, c - 1)) &&
+                                 !isStroke(g_.at(r, c + 2));
+                const bool rising = isStroke(g_.at(r - 1, c + 2)) && isStroke(g_.at(r + 1, c - 1)) &&
+                                    !isStroke(g_.at(r - 1, c - 1)) && !isStroke(g_.at(r + 1, c + 2));
+                if (run && rising && g_.at(r, c) >= 13 && g_.at(r, c + 1) >= 13) {
+                    return fail(r, "the rising 2-pixel diagonal at columns " + std::to_string(c) + ".." +
+                                       std::to_string(c + 1) + " is flat " + std::to_string(g_.at(r, c)) + " " +
+                                       std::to_string(g_.at(r, c + 1)) + ": its right pixel is the shadow side");
+                }
+            }
+        }
+    }
+
+    // A dark pixel alone between two lit ones along a row (13 11 13, 13 10
+    // 13) is a dither: at real size it speckles the metal instead of shading it.
+    void noDither() {
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 1; c + 1 < kColumns; ++c) {
+                const int v = g_.at(r, c);
+                if (isStroke(v) && v < 12 && g_.at(r, c - 1) >= 13 && g_.at(r, c + 1) >= 13) {
+                    return fail(r, "grey " + std::to_string(v) + " at column " + std::to_string(c) +
+                                       " between two lit pixels is a dither: the metal runs on through it");
+                }
+            }
+        }
+    }
+
     // A foot on the line ends at the lit edge's grey or darker: a bright
     // pixel at a stroke's bottom corner beside the dark underside of the
     // stroke reads as a knob on the baseline.
@@ -461,7 +497,7 @@ private:
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 const int v = g_.at(r, c);
-                if (v == 14 && !litFromGlint(r, c, gr, gc)) {
+                if (v == 14 && !litFromGlint(r, c, gr, gc) && !headsAStem(r, c)) {
                     return fail(r, "highlight 14 at column " + std::to_string(c) +
                                        " stands apart from the glint; the 14s run on from the 15 along its stroke");
                 }
@@ -471,6 +507,18 @@ private:
                 }
             }
         }
+    }
+
+    // Whether the 14 at (r, c) is one of a short upright run of 14s (3 at
+    // most) at the head of a thick stem's core in the glyph's upper half:
+    // every thick stem catches the light at its top, not along its length.
+    bool headsAStem(int r, int c) const {
+        int top = r;
+        while (g_.at(top - 1, c) == 14) --top;
+        int bottom = r;
+        while (g_.at(bottom + 1, c) == 14) ++bottom;
+        const bool coreAbove = isStroke(g_.at(top - 1, c)) && interior(g_, top - 1, c);
+        return !coreAbove && bottom - top < 3 && top <= 7;
     }
 
     // Whether the 14 at (r, c) joins the 15 at (gr, gc) through 14s, level
@@ -523,9 +571,13 @@ private:
             }
         }
         for (int v = 9; v <= 13; ++v) {
-            if (count[static_cast<std::size_t>(v)] < 2) {
+            // The side-on 10 is rare on a glyph of uprights and bars, whose
+            // undersides and right edges are all turned away (9): once will do.
+            const int least = v == 10 ? 1 : 2;
+            if (count[static_cast<std::size_t>(v)] < least) {
                 fail(p_.inkTop, "grey " + std::to_string(v) + " is used " + std::to_string(count[static_cast<std::size_t>(v)]) +
-                                    " times; the strokes are shaded through the whole ramp 9..13 (2 or more each)");
+                                    " times; the strokes are shaded through the whole ramp 9..13 (" +
+                                    std::to_string(least) + " or more)");
             }
         }
         const int highlights = count[14] + count[15];

@@ -231,7 +231,7 @@ def shade(name, ink, ball, ball_set):
     flickering with the pixel steps; the depth is the distance to the
     nearest empty pixel. Every stroke of one width therefore gets the same
     run of greys across it: a 4-pixel upright 11 13 12 9, a 2-pixel one
-    13 12 (a bar 13 over 10), a hairline 13, then the rows' chrome tone."""
+    13 10 (a bar 13 over 9), a hairline 13, then the rows' chrome tone."""
     grid = [["."] * W for _ in range(H)]
     for (r, c) in ball:
         for dr in (-1, 0, 1):
@@ -281,8 +281,12 @@ def shade(name, ink, ball, ball_set):
     for r, c in pixels:
         f = facing(r, c)
         if width_at(ink, r, c) <= 1:
-            # A hairline is all lit metal, or it reads as a grey scratch.
-            v = 13
+            # A hairline is all lit metal, or it reads as a grey scratch;
+            # but a diagonal two pixels along each row is a thin stroke, not
+            # a hairline: its right pixel is the shadow side, 10 beside the
+            # lit 13, as on an upright wire (flat 13 13 reads as bare wire).
+            across, down = run_length(ink, r, c, 0, 1), run_length(ink, r, c, 1, 0)
+            v = SIDE_EDGE if across == 2 and down <= 2 and inked(r, c - 1) else 13
         elif edge(r, c):
             across, down = run_length(ink, r, c, 0, 1), run_length(ink, r, c, 1, 0)
             if across == 2 and down >= 3 and r < H - 2:
@@ -293,13 +297,17 @@ def shade(name, ink, ball, ball_set):
                 v = 13 if not inked(r, c - 1) else SIDE_EDGE
                 wire.add((r, c))
             elif down == 2 and across >= 3 and r < H - 2:
-                # A 2-pixel bar: 13 over 10.
-                v = 13 if not inked(r - 1, c) else SIDE_EDGE
+                # A 2-pixel bar: 13 over its underside's 9, the underside
+                # turned away from the light like every other.
+                v = 13 if not inked(r - 1, c) else SHADOW_EDGE
                 wire.add((r, c))
             elif thin(r, c):
                 v = 13 if f > -0.15 else SIDE_EDGE
             elif f > 0.25:
                 v = LIT_EDGE
+            elif not inked(r + 1, c) and inked(r - 1, c) and f < 0:
+                # An underside is turned away, 9, never a side-on 10.
+                v = SHADOW_EDGE
             elif f > -0.35:
                 v = SIDE_EDGE
             else:
@@ -367,6 +375,22 @@ def shade(name, ink, ball, ball_set):
     for (r, c), v in list(values.items()):
         if v <= 10 and not any(values.get((r + dr, c + dc), 0) >= 11 for dr in (-1, 0, 1) for dc in (-1, 0, 1)):
             values[(r, c)] = 11
+    # No dither: a dark pixel alone between two lit ones along a row reads
+    # as a speckle at real size (13 11 13, or 13 10 13 along a top edge), so
+    # it takes the metal on both sides of it.
+    for (r, c), v in sorted(values.items()):
+        if v < 12 and values.get((r, c - 1), 0) >= 13 and values.get((r, c + 1), 0) >= 13:
+            # On a stroke's edge no brighter than the core inside it.
+            inner = [values[q] for q in ((r + 1, c), (r - 1, c)) if q in values and not edge(*q)]
+            values[(r, c)] = max(12, min([13] + inner))
+    # Where a rising 2-pixel diagonal runs into a thicker stroke its last
+    # row is still the wire's: lit 13 on the left, 10 on the right.
+    for (r, c), v in sorted(values.items()):
+        run = (r, c + 1) in values and (r, c - 1) not in values and (r, c + 2) not in values
+        rising = ((r - 1, c + 2) in values and (r + 1, c - 1) in values and
+                  (r - 1, c - 1) not in values and (r + 1, c + 2) not in values)
+        if run and rising and v >= 13 and values[(r, c + 1)] >= 13:
+            values[(r, c + 1)] = SIDE_EDGE
     # The glint, at one place on every glyph: the upper left of its thick
     # strokes, 15 on the core pixel nearest the top left corner of the cell
     # among those where a highlight may go (never low on a glyph whose
@@ -389,6 +413,22 @@ def shade(name, ink, ball, ball_set):
                 for q in run:
                     values[q] = 14
                 break
+    # Every other thick stem catches the light too, at its head: two 14s
+    # down the top of its core, a short run and never the whole stem, so
+    # the highlights march along a line at the same height.
+    for c in range(W):
+        for r in range(1, 8):
+            top = values.get((r, c)) == 13 and glint_place(ink, r, c) and \
+                not (inked(r - 1, c) and not edge(r - 1, c))
+            if not top:
+                continue
+            length = 0
+            while values.get((r + length, c)) == 13 and glint_place(ink, r + length, c):
+                length += 1
+            near = any(values.get((r + dr, c + dc), 0) >= 14 for dr in range(-2, 4) for dc in range(-2, 3))
+            if length >= 5 and not near:
+                values[(r, c)] = values[(r + 1, c)] = 14
+            break
     for (r, c), v in values.items():
         grid[r][c] = v
     for (r, c), ch in ball.items():
