@@ -1,11 +1,13 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,13 +20,36 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-std::string tempPath(const std::string& name) {
-    static const std::string dir = [] {
+namespace {
+
+// The test program's own scratch folder. It goes, with everything the runs
+// wrote into it, when the program ends, so the suite leaves nothing behind
+// in /tmp (its recordings and dumps run to gigabytes a pass); a program
+// with a failed test keeps it to be looked at. A forked child that ends
+// normally does not take its parent's folder with it.
+class ScratchFolder {
+public:
+    ScratchFolder() : owner_(getpid()) {
         char pattern[] = "/tmp/vexil-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir + "/" + name;
+        if (const char* made = mkdtemp(pattern)) path_ = made;
+    }
+    ~ScratchFolder() {
+        if (path_.empty() || getpid() != owner_ || ::testing::UnitTest::GetInstance()->Failed()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t owner_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::string tempPath(const std::string& name) {
+    static const ScratchFolder folder;
+    return (folder.path().empty() ? std::string("/tmp") : folder.path()) + "/" + name;
 }
 
 ProcessResult runVexil(const std::string& arguments) {
