@@ -8,7 +8,8 @@ mix test uses) over the loop and over each pattern's positions, and FFmpeg's
 ebur128 integrated loudness and true peak; then, through the default
 emulator, each channel alone: its RMS per pattern, its snare-style backbeat
 level, and its share of the 150-600 Hz energy in pattern 2 (SoX's sinc
-band-pass). The WAVs are left in FOLDER (a temporary folder by default).
+band-pass). The WAVs are left in FOLDER; without one they go to a temporary
+folder that is removed at the end (a loop's renders take about 300 MB).
 """
 import array
 import math
@@ -76,9 +77,14 @@ def main():
     if len(sys.argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    song_to_wav = sys.argv[1]
-    folder = sys.argv[2] if len(sys.argv) == 3 else tempfile.mkdtemp(prefix='song-')
-    os.makedirs(folder, exist_ok=True)
+    if len(sys.argv) == 3:
+        os.makedirs(sys.argv[2], exist_ok=True)
+        return measure(sys.argv[1], sys.argv[2])
+    with tempfile.TemporaryDirectory(prefix='song-') as folder:
+        return measure(sys.argv[1], folder)
+
+
+def measure(song_to_wav, folder):
     render = lambda path, *options: subprocess.run([song_to_wav, path, *options], check=True, capture_output=True)
     for name in EMULATORS:
         path = os.path.join(folder, name + '.wav')
