@@ -14,8 +14,12 @@ deps:
 test-deps:
 	./tools/install-deps.sh test
 
+# The first configure leaves the tests and benchmarks out, since the intro is
+# all this target builds; a build folder already configured with them (the
+# font's and the song's tools want them) keeps them.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVEXIL_BUILD_TESTS=OFF -DVEXIL_BUILD_BENCH=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVEXIL_BUILD_TESTS=OFF -DVEXIL_BUILD_BENCH=OFF)
 	cmake --build $(BUILD) -j $(JOBS) --target vexil
 
 # The intro's no-card message is all a machine without a sound output shows;
