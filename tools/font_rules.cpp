@@ -387,6 +387,13 @@ private:
         }
     }
 
+    // Whether the row's stroke at column c is exactly two pixels across,
+    // (r, c) and (r, c + 1): a wire, upright or diagonal.
+    bool twoPixelsAcross(int r, int c) const {
+        return isStroke(g_.at(r, c)) && isStroke(g_.at(r, c + 1)) && !isStroke(g_.at(r, c - 1)) &&
+               !isStroke(g_.at(r, c + 2));
+    }
+
     // A 2-pixel upright has no core, so its left pixel carries the core's
     // 13 (the tool gives its right one 10): without it two dark pixels side
     // by side read as a break in the wire at real size. Its end rows on the
@@ -394,8 +401,7 @@ private:
     void wires() {
         for (int r = 1; r < kRows - 2; ++r) {
             for (int c = 0; c + 1 < kColumns; ++c) {
-                if (!isStroke(g_.at(r, c)) || !isStroke(g_.at(r, c + 1)) || isStroke(g_.at(r, c - 1)) ||
-                    isStroke(g_.at(r, c + 2)) || strokeRun(g_, r, c, 1, 0) < 3 || strokeRun(g_, r, c + 1, 1, 0) < 3) {
+                if (!twoPixelsAcross(r, c) || strokeRun(g_, r, c, 1, 0) < 3 || strokeRun(g_, r, c + 1, 1, 0) < 3) {
                     continue;
                 }
                 if (g_.at(r, c) < 13) {
@@ -414,8 +420,7 @@ private:
     void diagonalWires() {
         for (int r = 1; r + 1 < kRows; ++r) {
             for (int c = 1; c + 2 < kColumns; ++c) {
-                const bool run = isStroke(g_.at(r, c)) && isStroke(g_.at(r, c + 1)) && !isStroke(g_.at(r, c - 1)) &&
-                                 !isStroke(g_.at(r, c + 2));
+                const bool run = twoPixelsAcross(r, c);
                 const bool rising = isStroke(g_.at(r - 1, c + 2)) && isStroke(g_.at(r + 1, c - 1)) &&
                                     !isStroke(g_.at(r - 1, c - 1)) && !isStroke(g_.at(r + 1, c + 2));
                 if (run && rising && g_.at(r, c) >= 13 && g_.at(r, c + 1) >= 13) {

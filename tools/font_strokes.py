@@ -49,7 +49,7 @@ BALL_AT = {
 BEHIND = {"8", "1", "i", "k", "x", "n", "w", "m", "y"}
 
 # The pen: a broad nib held at 30 degrees above the level, 4.4 pixels long
-# and 0.4 thick, the classic broad-edge angle: an upright comes out 4 pixels
+# and 0.7 thick, the classic broad-edge angle: an upright comes out 4 pixels
 # wide, a falling diagonal (top left to bottom right) 4 to 5, a level stroke
 # 2 to 3 and a rising diagonal, which runs along the nib, 1 to 2.
 NIB_ANGLE = math.radians(30)
